@@ -1,0 +1,141 @@
+// The emulated console: every field of the machine state, the processor-side memory map, and
+// the entry points of the picture ports, scanline timing, renderer and joypads.
+// The processor core runs against this class as its bus (CpuRun<Machine>).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cartridge/mapper_state.h"
+#include "machine/host.h"
+#include "processor/mf6502.h"
+
+inline constexpr int32_t kCyclesPerLine = 115;
+inline constexpr int kPictureWidth = 256;
+inline constexpr int kPictureHeight = 240;
+
+class Machine {
+public:
+    explicit Machine(Host& host);
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // --- Fields, in declared order ---------------------------------------------------------
+    int32_t CyclesPerLine = kCyclesPerLine;
+    int32_t FrameSkip = 0;    // frames still to skip before the next drawn one
+    int32_t BandStart = 0;    // first picture line of the band not yet drawn
+    int32_t Sprite0Line = 0;  // line at which the sprite-0 flag rises this frame
+    int32_t ViewWidth = 0;
+    int32_t ViewHeight = 0;
+    int32_t FrameRate = 0;  // stored setting, not read by the frame sequencing
+    int32_t CurrentLine = 0;
+    int32_t FpsLastTick = 0;
+    int32_t FpsFrames = 1;
+    bool MidiOpen = false;
+    std::unique_ptr<MidiHandle> MidiOut;  // storage of the machine's MIDI-out handle
+    uint8_t MidiMessage[4] = {};          // status, data 1, data 2, 0
+    std::string RomFileName;
+    uint8_t Header[16] = {};
+    uint8_t Pad1State = 0;  // bit 0 A, 1 B, 2 Select, 3 Start, 4 Up, 5 Down, 6 Left, 7 Right
+    uint8_t Pad2State = 0;
+    uint8_t Pad1Bit = 0;
+    uint8_t Pad2Bit = 0;
+    bool ScrollChanged = false;
+    bool DummyRead = false;
+    bool ScrollToggle = false;
+    uint8_t ScrollX = 0;
+    uint8_t ScrollY = 0;
+    uint8_t PendingScrollX = 0;
+    uint8_t PendingScrollY = 0;
+    std::vector<std::string> RecentFiles;
+    int32_t ChannelLength[4] = {};
+    CpuState Cpu{};
+    bool Running = false;
+    // Page tables hold each bank's first byte (not pre-biased): read as
+    // CpuPages[A >> 13][A & 0x1FFF] and PpuPages[A >> 10][A & 0x3FF]. nullptr = unmapped.
+    uint8_t* CpuPages[8] = {};
+    uint8_t* PpuPages[8] = {};
+    std::vector<uint8_t> PrgRom;  // empty = none
+    std::vector<uint8_t> ChrRom;  // empty = none
+    uint16_t VramAddress = 0;
+    uint8_t PpuControl = 0;
+    uint8_t PpuMask = 0;
+    uint8_t PpuStatus = 0;
+    uint8_t SpriteAddress = 0;
+    uint8_t VideoRam[16384] = {};
+    uint8_t SpriteRam[256] = {};
+    uint8_t SaveRam[8192] = {};
+    uint8_t IoRegs[24] = {};  // last value written to $4000-$4017
+    int32_t PrgCount = 0;
+    int32_t ChrCount = 0;
+    int32_t RomFlags = 0;
+    int32_t MapperNumber = 0;
+    int32_t Mirroring = 0;
+    int32_t MirrorMask = 0;
+    bool ViewFrequency = false;
+    int32_t Pad1Keys[8] = {};  // Up, Down, Left, Right, A, B, Start, Select
+    int32_t Pad2Keys[8] = {};
+    int32_t ViewMode = 0;
+    bool Joy1Enabled = false;
+    bool Joy2Enabled = false;
+    std::string ScreenMode;
+    uint8_t WorkRam[2048] = {};
+    void* ModuleHandle = nullptr;  // opaque on Linux; handed to the tone generator
+
+    // --- Beside the declared fields --------------------------------------------------------
+    MapperState Mapper;                                  // the mapper unit's registers
+    uint8_t FramePicture[kPictureHeight][kPictureWidth] = {};  // colour indices
+    std::array<uint32_t, 256> ColorTable{};  // 0x00RRGGBB; 0-63 MasterPalette
+    Host& host;
+
+    // --- Memory map ($0000-$1FFF work RAM x4; $2000-$5FFF ports; $6000-$7FFF save RAM;
+    //     $8000-$FFFF program ROM through CpuPages, writes to the mapper) --------------------
+    uint8_t BusRead(uint16_t address) {
+        switch (address >> 13) {
+            case 0: return WorkRam[address & 0x7FF];
+            case 1:
+            case 2: return PortRead(address);
+            case 3: return SaveRam[address & 0x1FFF];
+            default: return CpuPages[address >> 13][address & 0x1FFF];
+        }
+    }
+    void BusWrite(uint16_t address, uint8_t value) {
+        switch (address >> 13) {
+            case 0: WorkRam[address & 0x7FF] = value; return;
+            case 1:
+            case 2: PortWrite(address, value); return;
+            case 3: SaveRam[address & 0x1FFF] = value; return;
+            default: Mapper.MapperWrite(*this, address, value); return;
+        }
+    }
+    // Opcode and operand reads: never reaches a port.
+    uint8_t BusFetch(uint16_t address) {
+        if (address >= 0x8000) return CpuPages[address >> 13][address & 0x1FFF];
+        switch (address >> 13) {
+            case 0: return WorkRam[address & 0x7FF];
+            case 3: return SaveRam[address & 0x1FFF];
+            default: return 0xFF;  // no program runs from the port area
+        }
+    }
+    uint8_t PortRead(uint16_t address);
+    void PortWrite(uint16_t address, uint8_t value);
+    void ResetMachine();
+    LineEvent LineTick();
+
+    // Picture unit
+    void SpriteDma(uint8_t value);
+    void RenderBand(int32_t first, int32_t last);
+    void DrawSprites(int32_t first, int32_t limit);
+    uint8_t PatternByte(uint16_t address) const {
+        return PpuPages[address >> 10][address & 0x3FF];
+    }
+
+    // Joypads
+    void SampleInput();
+
+    void Log(std::string_view line) { host.AddLog(line); }
+};
