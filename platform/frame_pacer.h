@@ -1,0 +1,24 @@
+// Paces presentations to the console's own time: a presentation waits until the emulated time
+// of the frames since the previous one has passed. After a stall (a modal dialog, a slow
+// machine) the schedule restarts from now instead of racing to catch up.
+#pragma once
+
+#include <chrono>
+
+class FramePacer {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr double kConsoleFramesPerSecond = 60.0988;
+
+    explicit FramePacer(double framesPerSecond = kConsoleFramesPerSecond);
+
+    // Waits for the emulated time of `frames` frames since the last call, then returns.
+    void Wait(int frames);
+    // Forgets the schedule; the next Wait starts counting from its own call.
+    void Restart() { started_ = false; }
+
+private:
+    Clock::duration framePeriod_;
+    Clock::time_point last_{};
+    bool started_ = false;
+};
