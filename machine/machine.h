@@ -88,6 +88,7 @@ public:
 
     // --- Beside the declared fields --------------------------------------------------------
     MapperState Mapper;                                  // the mapper unit's registers
+    std::string MidiOutput;  // stored setting "MidiOutput": which MIDI backend to open
     uint8_t FramePicture[kPictureHeight][kPictureWidth] = {};  // colour indices
     std::array<uint32_t, 256> ColorTable{};  // 0x00RRGGBB; 0-63 MasterPalette
     Host& host;
