@@ -89,6 +89,10 @@ public:
     // --- Beside the declared fields --------------------------------------------------------
     MapperState Mapper;                                  // the mapper unit's registers
     std::string MidiOutput;  // stored setting "MidiOutput": which MIDI backend to open
+    // Bumped by the window whenever a command restarts the emulation (start, Run, Reset) while
+    // a run loop is already active: that loop carries on with the new state instead of nesting
+    // a second one, so LineTick drops the interrupt it had decided before its message pump.
+    uint32_t RunGeneration = 0;
     uint8_t FramePicture[kPictureHeight][kPictureWidth] = {};  // colour indices
     std::array<uint32_t, 256> ColorTable{};  // 0x00RRGGBB; 0-63 MasterPalette
     Host& host;
