@@ -1,0 +1,173 @@
+// Benchmarks of the hot paths: whole frames of our cartridges, the processor loop on its own,
+// a full-frame render with sprites, and a bank switch.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cartridge/cartridge.h"
+#include "cartridge/mapper.h"
+#include "machine/machine.h"
+#include "processor/mf6502.h"
+
+namespace {
+
+class NullMidi : public MidiService {
+public:
+    bool Open(MidiHandle& handle) override {
+        handle = 0;
+        return false;
+    }
+    void Reset(MidiHandle) override {}
+    void ShortMsg(MidiHandle, uint32_t) override {}
+    void Close(MidiHandle) override {}
+};
+
+// Stops the run loop at every frame's message pump, so one CpuRun is one frame.
+class FrameHost : public Host {
+public:
+    Machine* machine = nullptr;
+    void AddLog(std::string_view) override {}
+    void SetStatusText(std::string_view) override {}
+    void PumpMessages() override { machine->Running = false; }
+    void PresentFrame() override {}
+    void RestoreDisplay() override {}
+    uint8_t PollInput1() override { return 0; }
+    MidiService& Midi() override { return midi; }
+    NullMidi midi;
+};
+
+struct LoadedMachine {
+    FrameHost host;
+    std::unique_ptr<Machine> machine;
+};
+
+std::unique_ptr<LoadedMachine> Load(const std::filesystem::path& rom) {
+    auto loaded = std::make_unique<LoadedMachine>();
+    loaded->machine = std::make_unique<Machine>(loaded->host);
+    loaded->host.machine = loaded->machine.get();
+    if (!LoadCartridge(*loaded->machine, rom) || !PrepareCartridge(*loaded->machine)) {
+        return nullptr;
+    }
+    loaded->machine->ResetMachine();
+    return loaded;
+}
+
+void BM_Frame(benchmark::State& state, std::filesystem::path rom) {
+    // Battery files land in the current folder; keep them out of the way.
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    auto loaded = Load(rom);
+    if (!loaded) {
+        std::filesystem::current_path(cwd);
+        state.SkipWithError("cartridge refused");
+        return;
+    }
+    Machine& m = *loaded->machine;
+    for (auto _ : state) {
+        m.Running = true;
+        CpuRun(m.Cpu, m);
+    }
+    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate);
+    std::filesystem::current_path(cwd);
+}
+
+// A bare processor over a flat 64 KB memory running a loop of common instructions.
+struct FlatBus {
+    uint8_t memory[0x10000] = {};
+    int32_t linesLeft = 0;
+    uint8_t BusFetch(uint16_t address) { return memory[address]; }
+    uint8_t BusRead(uint16_t address) { return memory[address]; }
+    void BusWrite(uint16_t address, uint8_t value) { memory[address] = value; }
+    LineEvent LineTick() { return --linesLeft > 0 ? leNone : leStop; }
+};
+
+void BM_CpuRunTightLoop(benchmark::State& state) {
+    auto bus = std::make_unique<FlatBus>();
+    // $8000: LDA $10,X / CLC / ADC #$01 / STA $0200,X / INX / CPX #$40 / BNE $8000 / LDX #0 /
+    //        JMP $8000
+    const uint8_t program[] = {0xB5, 0x10, 0x18, 0x69, 0x01, 0x9D, 0x00, 0x02, 0xE8, 0xE0,
+                               0x40, 0xD0, 0xF3, 0xA2, 0x00, 0x4C, 0x00, 0x80};
+    std::copy(std::begin(program), std::end(program), bus->memory + 0x8000);
+    bus->memory[0xFFFC] = 0x00;
+    bus->memory[0xFFFD] = 0x80;
+    CpuState cpu{};
+    cpu.LineBudget = kCyclesPerLine;
+    CpuReset(cpu, *bus);
+    constexpr int32_t kLines = 244;
+    for (auto _ : state) {
+        bus->linesLeft = kLines;
+        CpuRun(cpu, *bus);
+    }
+    state.counters["cycles/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kLines * kCyclesPerLine,
+        benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CpuRunTightLoop);
+
+// A full frame of background plus 64 sprites, from character RAM in video memory.
+void BM_RenderFullFrame(benchmark::State& state) {
+    FrameHost host;
+    auto machine = std::make_unique<Machine>(host);
+    host.machine = machine.get();
+    Machine& m = *machine;
+    uint32_t seed = 12345;
+    for (auto& byte : m.VideoRam) {
+        seed = seed * 1103515245u + 12345u;
+        byte = static_cast<uint8_t>(seed >> 16);
+    }
+    for (int i = 0; i < 8; ++i) m.PpuPages[i] = m.VideoRam + i * 0x400;
+    for (int s = 0; s < 64; ++s) {
+        m.SpriteRam[s * 4] = static_cast<uint8_t>((s * 29) % 232);
+        m.SpriteRam[s * 4 + 3] = static_cast<uint8_t>((s * 53) % 256);
+    }
+    m.PpuMask = 0x18;
+    for (auto _ : state) {
+        m.RenderBand(0, 238);
+        benchmark::DoNotOptimize(m.FramePicture[100][100]);
+    }
+}
+BENCHMARK(BM_RenderFullFrame);
+
+void BM_BankSwitch(benchmark::State& state) {
+    FrameHost host;
+    auto machine = std::make_unique<Machine>(host);
+    Machine& m = *machine;
+    m.PrgCount = 16;
+    m.PrgRom.assign(16 * 16384 + 1, 0);
+    m.ChrCount = 16;
+    m.ChrRom.assign(16 * 8192 + 1, 0);
+    uint8_t bank = 0;
+    for (auto _ : state) {
+        SwitchPrg8k(m, 0x8000, bank);
+        SwitchChr1k(m, 0x0400, bank);
+        ++bank;
+        benchmark::DoNotOptimize(m.CpuPages[4]);
+    }
+}
+BENCHMARK(BM_BankSwitch);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::filesystem::path romDir = ZORBEL_ROM_DIR;
+    std::vector<std::filesystem::path> roms;
+    if (std::filesystem::is_directory(romDir)) {
+        for (const auto& entry : std::filesystem::directory_iterator(romDir)) {
+            if (entry.path().extension() == ".nes") roms.push_back(entry.path());
+        }
+    }
+    std::sort(roms.begin(), roms.end());
+    for (const auto& rom : roms) {
+        benchmark::RegisterBenchmark(("BM_Frame/" + rom.stem().string()).c_str(), BM_Frame, rom);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
