@@ -28,5 +28,10 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L core
 
+# Release build with link-time optimisation; benchmarks and a frames-per-second table.
+# CALLGRIND=1 make bench also counts host instructions per emulated frame.
+bench: deps
+	scripts/bench
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-release build-fuzz
