@@ -1,9 +1,11 @@
 # Every command first installs what it needs (scripts/install-deps).
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_TARGETS = fuzz_cartridge fuzz_program
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build run test test-asan bench clean
+.PHONY: all deps build run test test-asan test-fuzz bench clean
 
 all: build
 
@@ -32,6 +34,16 @@ test-asan: deps
 # CALLGRIND=1 make bench also counts host instructions per emulated frame.
 bench: deps
 	scripts/bench
+
+# Each fuzz target replays its stored findings, then fuzzes for a bounded time
+# (FUZZ_SECONDS, 20 by default) from our own cartridges.
+FUZZ_SECONDS ?= 20
+test-fuzz: build
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZORBEL_FUZZ=ON \
+	  -DZORBEL_FUZZ_SECONDS=$(FUZZ_SECONDS) -DZORBEL_SEED_ROMS=$(abspath $(BUILD))/roms
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
+	ctest --test-dir $(FUZZ_BUILD) --output-on-failure -L fuzz
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-release build-fuzz

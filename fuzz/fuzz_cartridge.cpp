@@ -1,0 +1,50 @@
+// An arbitrary file given to the loader, prepared and run for a few frames, then discharged.
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "cartridge/cartridge.h"
+#include "fuzz/fuzz_host.h"
+#include "sound/mmcx.h"
+
+namespace {
+std::filesystem::path WorkFolder() {
+    static const std::filesystem::path folder = [] {
+        auto path = std::filesystem::temp_directory_path() / "zorbel-fuzz-cartridge";
+        std::filesystem::create_directories(path);
+        std::filesystem::current_path(path);  // battery files land here
+        return path;
+    }();
+    return folder;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const auto image = WorkFolder() / "fuzz.nes";
+    {
+        std::ofstream out(image, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    FuzzHost host;
+    auto machine = std::make_unique<Machine>(host);
+    host.machine = machine.get();
+    host.framesLeft = 4;
+    host.inputSeed = size;
+    try {
+        if (!LoadCartridge(*machine, image)) return 0;
+        ToneStart(host.Midi(), nullptr, 44, 255);
+        if (!PrepareCartridge(*machine)) return 0;
+        machine->ResetMachine();
+        machine->MidiOut = std::make_unique<MidiHandle>();
+        machine->MidiOpen = host.Midi().Open(*machine->MidiOut);
+        machine->Running = true;
+        CpuRun(machine->Cpu, *machine);
+        DischargeCartridge(*machine);
+    } catch (const std::exception&) {
+        // File errors are reported to the user; they are not faults.
+    }
+    return 0;
+}

@@ -1,0 +1,38 @@
+// A quiet host for the fuzz targets: stops the run loop after a set number of frames and feeds
+// joypad 1 from a pseudo-random sequence.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "machine/machine.h"
+
+class FuzzHost : public Host, private MidiService {
+public:
+    Machine* machine = nullptr;
+    int framesLeft = 0;
+    uint32_t inputSeed = 0;
+
+    void AddLog(std::string_view) override {}
+    void SetStatusText(std::string_view) override {}
+    void PumpMessages() override {
+        if (--framesLeft <= 0) machine->Running = false;
+    }
+    void PresentFrame() override {}
+    void RestoreDisplay() override {}
+    uint8_t PollInput1() override {
+        inputSeed = inputSeed * 1664525u + 1013904223u;
+        return static_cast<uint8_t>(inputSeed >> 24);
+    }
+    MidiService& Midi() override { return *this; }
+
+private:
+    // A device that accepts everything, so the note path runs too.
+    bool Open(MidiHandle& handle) override {
+        handle = 1;
+        return true;
+    }
+    void Reset(MidiHandle) override {}
+    void ShortMsg(MidiHandle, uint32_t) override {}
+    void Close(MidiHandle) override {}
+};
