@@ -1,0 +1,83 @@
+// A flat 64 KB bus for the processor tests: every routine addresses the same memory, each
+// access can be logged with the routine it used, and LineTick answers from a script.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "processor/mf6502.h"
+
+enum class Via : uint8_t { Fetch, Read, Write };
+
+struct Access {
+    Via via;
+    uint16_t address;
+    uint8_t value;
+    bool operator==(const Access&) const = default;
+};
+
+struct FlatBus {
+    std::array<uint8_t, 0x10000> Memory{};
+    std::vector<Access> Log;
+    bool Logging = false;
+
+    // LineTick answers these in order, then leStop. OnTick runs first when set.
+    std::deque<LineEvent> Answers;
+    std::function<void()> OnTick;
+    const CpuState* Watched = nullptr;  // its CyclesLeft is recorded at every LineTick
+    std::vector<int32_t> CyclesAtTick;
+
+    uint8_t BusFetch(uint16_t address) { return Note(Via::Fetch, address, Memory[address]); }
+    uint8_t BusRead(uint16_t address) { return Note(Via::Read, address, Memory[address]); }
+    void BusWrite(uint16_t address, uint8_t value) {
+        Note(Via::Write, address, value);
+        Memory[address] = value;
+    }
+    LineEvent LineTick() {
+        if (Watched) CyclesAtTick.push_back(Watched->CyclesLeft);
+        if (OnTick) OnTick();
+        if (Answers.empty()) return leStop;
+        const LineEvent event = Answers.front();
+        Answers.pop_front();
+        return event;
+    }
+
+    // Places bytes at an address; used to lay down small programs.
+    void Put(uint16_t address, std::initializer_list<uint8_t> bytes) {
+        for (uint8_t b : bytes) Memory[address++] = b;
+    }
+    void PutWord(uint16_t address, uint16_t word) {
+        Memory[address] = static_cast<uint8_t>(word);
+        Memory[static_cast<uint16_t>(address + 1)] = static_cast<uint8_t>(word >> 8);
+    }
+
+private:
+    uint8_t Note(Via via, uint16_t address, uint8_t value) {
+        if (Logging) Log.push_back({via, address, value});
+        return value;
+    }
+};
+
+// A record as the machine holds it before a run: full line budget, no pending interrupt.
+inline CpuState MakeCpu(uint16_t pc, uint8_t p = 0x20) {
+    CpuState cpu{};
+    cpu.P = p;
+    cpu.S = 0xFF;
+    cpu.PC = pc;
+    cpu.LineBudget = 115;
+    cpu.CyclesLeft = 115;
+    return cpu;
+}
+
+// Runs exactly one instruction (the line ends after it) and returns the cycles it cost.
+inline int32_t StepOne(CpuState& cpu, FlatBus& bus) {
+    cpu.CyclesLeft = 1;
+    bus.Watched = &cpu;
+    bus.CyclesAtTick.clear();
+    bus.Answers.clear();
+    CpuRun(cpu, bus);
+    return 1 - bus.CyclesAtTick.at(0);
+}
