@@ -1,0 +1,54 @@
+#include "machine/machine.h"
+
+namespace {
+constexpr int32_t kLinesPerFrame = 244;
+constexpr int32_t kLastPictureLine = 238;
+constexpr int32_t kVblankLine = 240;
+constexpr int32_t kSkippedFrames = 2;  // one frame in three is drawn
+}  // namespace
+
+LineEvent Machine::LineTick() {
+    CurrentLine = (CurrentLine + 1) % kLinesPerFrame;
+    LineEvent result = leNone;
+
+    if (CurrentLine == 0) {
+        PpuStatus &= 0x7F;
+        BandStart = 0;
+        Sprite0Line = SpriteRam[0] + 8;  // fixed for the whole frame
+    } else if (CurrentLine == kLastPictureLine) {
+        if (FrameSkip > 0) {
+            --FrameSkip;
+        } else {
+            RenderBand(BandStart, kLastPictureLine);
+            BandStart = kLastPictureLine + 1;
+            FrameSkip = kSkippedFrames;
+            host.PresentFrame();
+        }
+    }
+
+    if (CurrentLine <= kLastPictureLine) {
+        if (ScrollChanged) {
+            // The band so far was shown with the old scroll; skipped frames still move bands.
+            if (FrameSkip == 0) RenderBand(BandStart, CurrentLine - 1);
+            BandStart = CurrentLine;
+            ScrollX = PendingScrollX;
+            ScrollY = PendingScrollY;
+            ScrollChanged = false;
+        }
+        if ((PpuMask & 0x10) && CurrentLine == Sprite0Line) {
+            PpuStatus |= 0x40;
+            if (PpuControl & 0x40) result = leNMI;
+        }
+    } else if (CurrentLine == kVblankLine) {
+        SampleInput();
+        PpuStatus = static_cast<uint8_t>((PpuStatus & ~0x40) | 0x80);
+        if (PpuControl & 0x80) result = leNMI;
+        const uint32_t generation = RunGeneration;
+        host.PumpMessages();
+        // A command in the pump restarted the emulation and this loop carries the new run: the
+        // interrupt decided for the old run must not reach it.
+        if (RunGeneration != generation) result = leNone;
+        if (!Running) result = leStop;
+    }
+    return result;
+}

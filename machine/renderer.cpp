@@ -1,0 +1,121 @@
+#include <algorithm>
+#include <cstring>
+
+#include "machine/machine.h"
+
+// Rows are clamped to the picture whatever the caller passes, so no write can leave it.
+
+namespace {
+constexpr uint8_t kBlack = 63;
+
+// Two bit planes interleaved: bit pairs 7-6, 5-4, 3-2, 1-0 of `even` hold the values of
+// pixels 0, 2, 4, 6 and those of `odd` pixels 1, 3, 5, 7.
+struct PlanePair {
+    uint8_t even;
+    uint8_t odd;
+};
+
+PlanePair Interleave(uint8_t lo, uint8_t hi) {
+    return {static_cast<uint8_t>(((lo >> 1) & 0x55) | (hi & 0xAA)),
+            static_cast<uint8_t>((lo & 0x55) | ((hi << 1) & 0xAA))};
+}
+
+// Value 0-3 of pixel j (0 = leftmost).
+inline unsigned PixelValue(PlanePair planes, int j) {
+    const uint8_t pair = (j & 1) ? planes.odd : planes.even;
+    return (pair >> (6 - (j & 6))) & 3;
+}
+}  // namespace
+
+void Machine::RenderBand(int32_t first, int32_t last) {
+    if (!(PpuMask & 0x08)) {
+        const int32_t from = std::max(first, 0);
+        const int32_t to = std::min(last + 1, kPictureHeight - 1);
+        for (int32_t row = from; row <= to; ++row) {
+            std::memset(FramePicture[row], kBlack, kPictureWidth);
+        }
+    } else {
+        const uint16_t patBase = (PpuControl & 0x10) ? 0x1000 : 0;
+        const uint16_t ntBase = static_cast<uint16_t>(0x2000 + 0x400 * (PpuControl & 3));
+        const uint8_t* palette = VideoRam + 0x3F00;
+        const int32_t from = std::max(first, 0);
+        const int32_t to = std::min(last, kPictureHeight - 1);
+        for (int32_t row = from; row <= to; ++row) {
+            const int32_t v = ScrollY + row;
+            int32_t tileRow = v >> 3;
+            const int32_t fineY = v & 7;
+            uint16_t table = ntBase;
+            if (tileRow >= 30) {
+                tileRow -= 30;
+                table ^= 0x800;
+            }
+            uint8_t* out = FramePicture[row];
+            for (int32_t t = 0; t < 32; ++t) {
+                int32_t column = (ScrollX >> 3) + t;  // whole tiles only: fine X is ignored
+                uint16_t tileTable = table;
+                if (column >= 32) {
+                    column -= 32;
+                    tileTable ^= 0x400;
+                }
+                // A vertical scroll above 239 stored directly could push the row past 29;
+                // the masks keep even that inside VideoRam.
+                const uint8_t tile = VideoRam[(tileTable + 32 * tileRow + column) & 0x3FFF];
+                const uint8_t attribute =
+                    VideoRam[(tileTable + 0x3C0 + 8 * (tileRow >> 2) + (column >> 2)) & 0x3FFF];
+                const unsigned sub = ((attribute >> ((column & 2) + 2 * (tileRow & 2))) & 3) * 4;
+                const uint16_t address = static_cast<uint16_t>(patBase + 16 * tile + fineY);
+                const PlanePair planes = Interleave(
+                    PatternByte(address), PatternByte(static_cast<uint16_t>(address + 8)));
+                uint8_t* pixel = out + 8 * t;
+                for (int j = 0; j < 8; ++j) pixel[j] = palette[sub + PixelValue(planes, j)];
+            }
+        }
+    }
+    DrawSprites(first, last + 1);
+}
+
+void Machine::DrawSprites(int32_t first, int32_t limit) {
+    const int32_t height = (PpuControl & 0x20) ? 16 : 8;
+    const uint16_t smallBase = (PpuControl & 0x08) ? 0x1000 : 0;
+    const int32_t top = std::max(first, 0);
+    const int32_t bottom = std::min(limit, kPictureHeight - 1);
+    if (top > bottom) return;
+    const uint8_t* palette = VideoRam + 0x3F10;
+
+    // Highest index first, so lower-numbered sprites end up in front.
+    for (int s = 63; s >= 0; --s) {
+        const uint8_t* sprite = SpriteRam + 4 * s;
+        const int32_t y = sprite[0];
+        const uint8_t tile = sprite[1];
+        const uint8_t attributes = sprite[2];
+        const int32_t x = sprite[3];
+        const int32_t rowFrom = std::max(top - y, 0);
+        const int32_t rowTo = std::min(bottom - y, height - 1);
+        const uint8_t* colors = palette + 4 * (attributes & 3);
+        const bool flipX = attributes & 0x40;
+        const bool flipY = attributes & 0x80;
+
+        for (int32_t r = rowFrom; r <= rowTo; ++r) {
+            const int32_t patternRow = flipY ? height - 1 - r : r;
+            uint16_t address;
+            if (height == 8) {
+                address = static_cast<uint16_t>(smallBase + tile * 16 + patternRow);
+            } else {
+                address = static_cast<uint16_t>((tile & 1) * 0x1000 + (tile & 0xFE) * 16 +
+                                                patternRow + (patternRow >= 8 ? 8 : 0));
+            }
+            const uint8_t lo = PatternByte(address);
+            const uint8_t hi = PatternByte(static_cast<uint16_t>(address + 8));
+            const uint8_t opaque = lo | hi;
+            if (!opaque) continue;  // wholly transparent row
+            const PlanePair planes = Interleave(lo, hi);
+            uint8_t* out = FramePicture[y + r];
+            for (int j = 0; j < 8; ++j) {
+                if (!(opaque & (0x80 >> j))) continue;
+                const int32_t column = flipX ? x + 7 - j : x + j;
+                if (column >= kPictureWidth) continue;  // clipped at the right edge
+                out[column] = colors[PixelValue(planes, j)];
+            }
+        }
+    }
+}

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "tests/machine/test_host.h"
+
+namespace {
+
+class JoypadTest : public ::testing::Test, public TestMachine {
+protected:
+    std::vector<int> ReadPad1(int count) {
+        std::vector<int> bits;
+        for (int i = 0; i < count; ++i) bits.push_back(machine.BusRead(0x4016));
+        return bits;
+    }
+    void Strobe() {
+        machine.BusWrite(0x4016, 1);
+        machine.BusWrite(0x4016, 0);
+    }
+};
+
+TEST_F(JoypadTest, ReportsButtonsInConsoleOrderAndRepeatsAfterEight) {
+    machine.Pad1State = 0b1010'0110;  // B, Select, Down, Right
+    Strobe();
+    EXPECT_EQ(ReadPad1(10), (std::vector<int>{0, 1, 1, 0, 0, 1, 0, 1, 0, 1}));
+    EXPECT_EQ(machine.Pad1Bit, 2);
+}
+
+TEST_F(JoypadTest, OnlyAFallingEdgeOfBitZeroRestartsTheCounters) {
+    struct Case {
+        uint8_t before;
+        uint8_t after;
+        bool restarts;
+    };
+    const Case cases[] = {
+        {1, 0, true}, {0x03, 0x02, true}, {0, 0, false}, {1, 1, false}, {0, 1, false},
+    };
+    for (const Case& c : cases) {
+        machine.BusWrite(0x4016, c.before);
+        machine.Pad1Bit = 3;
+        machine.Pad2Bit = 5;
+        machine.BusWrite(0x4016, c.after);
+        EXPECT_EQ(machine.Pad1Bit, c.restarts ? 0 : 3) << int{c.before} << "->" << int{c.after};
+        EXPECT_EQ(machine.Pad2Bit, c.restarts ? 0 : 5) << int{c.before} << "->" << int{c.after};
+    }
+    // $4017 writes never touch the joypads.
+    machine.Pad1Bit = 3;
+    machine.BusWrite(0x4017, 1);
+    machine.BusWrite(0x4017, 0);
+    EXPECT_EQ(machine.Pad1Bit, 3);
+}
+
+TEST_F(JoypadTest, ReadsKeepCyclingWhileStrobeIsHigh) {
+    machine.Pad1State = 0x01;
+    machine.BusWrite(0x4016, 1);
+    EXPECT_EQ(ReadPad1(3), (std::vector<int>{1, 0, 0}));
+}
+
+TEST_F(JoypadTest, JoypadTwoReadsZeroAndAdvances) {
+    host.input1 = 0xFF;
+    machine.SampleInput();
+    Strobe();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(machine.BusRead(0x4017), 0);
+    EXPECT_EQ(machine.Pad2Bit, 3);
+}
+
+TEST_F(JoypadTest, SamplingExchangesTheHalvesOfTheInputStates) {
+    struct Case {
+        uint8_t states;  // up, down, left, right, buttons 1-4 in bits 0-7
+        uint8_t pad;     // A, B, Select, Start, Up, Down, Left, Right
+    };
+    const Case cases[] = {
+        {0x18, 0x81},  // button 1 and right: A and Right
+        {0x01, 0x10},  // up
+        {0x80, 0x08},  // button 4: Start
+        {0x00, 0x00},
+    };
+    for (const Case& c : cases) {
+        host.input1 = c.states;
+        machine.SampleInput();
+        EXPECT_EQ(machine.Pad1State, c.pad) << std::hex << int{c.states};
+        EXPECT_EQ(machine.Pad2State, 0);
+    }
+}
+
+}  // namespace
