@@ -1,0 +1,216 @@
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "cartridge/cartridge.h"
+#include "tests/cartridge/cartridge_fixture.h"
+
+namespace {
+
+constexpr uint8_t kBattery = 0x02;
+
+// Loads and prepares an image written to the current folder under `name`.
+void Start(TestMachine& t, const std::string& name, std::vector<uint8_t> image) {
+    WriteBytes(name, image);
+    ASSERT_TRUE(LoadCartridge(t.m, name));
+    t.host.logs.clear();
+    ASSERT_TRUE(PrepareCartridge(t.m));
+}
+
+bool AllZero(const uint8_t* data, size_t size) {
+    return std::all_of(data, data + size, [](uint8_t b) { return b == 0; });
+}
+
+}  // namespace
+
+TEST(Battery, FileNames) {
+    EXPECT_EQ(BatteryFileName("game.nes"), "game.sav");
+    EXPECT_EQ(BatteryFileName("my.game.nes"), "my.sav");
+    EXPECT_EQ(BatteryFileName("game"), "sav");
+    EXPECT_EQ(BatteryFileName(".nes"), ".sav");
+}
+
+TEST(Battery, RoundTripThroughTheCurrentFolder) {
+    TempFolder folder;
+    TestMachine t;
+    Start(t, "game.nes", MakeImage(2, 1, kBattery));
+    EXPECT_EQ(t.host.logs, std::vector<std::string>{"A backed memory has been found."});
+    EXPECT_EQ(t.m.CpuPages[3], t.m.SaveRam);
+    EXPECT_EQ(t.m.CpuPages[0], t.m.WorkRam);
+    for (int i = 0; i < 8192; ++i)
+        t.m.BusWrite(static_cast<uint16_t>(0x6000 + i), static_cast<uint8_t>(i * 3));
+
+    t.host.logs.clear();
+    DischargeCartridge(t.m);
+    EXPECT_EQ(t.host.logs, (std::vector<std::string>{"Saving backed memory file \"game.sav\".",
+                                                     "Cartridge discharged."}));
+    const std::vector<uint8_t> saved = ReadBytes("game.sav");
+    ASSERT_EQ(saved.size(), 8192u);
+    EXPECT_EQ(saved[100], static_cast<uint8_t>(300));
+    // Nothing but the battery file is left behind in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 2);
+
+    Start(t, "game.nes", MakeImage(2, 1, kBattery));
+    EXPECT_EQ(t.host.logs, (std::vector<std::string>{"A backed memory has been found.",
+                                                     "Loading backed memory file \"game.sav\"."}));
+    EXPECT_TRUE(std::equal(saved.begin(), saved.end(), t.m.SaveRam));
+    EXPECT_EQ(t.m.BusRead(0x6064), static_cast<uint8_t>(300));
+}
+
+TEST(Battery, ShortAndLongFiles) {
+    TempFolder folder;
+    {
+        TestMachine t;
+        WriteBytes("sav", std::vector<uint8_t>(100, 0x77));
+        Start(t, "game", MakeImage(1, 1, kBattery));
+        EXPECT_TRUE(
+            std::all_of(t.m.SaveRam, t.m.SaveRam + 100, [](uint8_t b) { return b == 0x77; }));
+        EXPECT_TRUE(AllZero(t.m.SaveRam + 100, 8192 - 100));
+    }
+    {
+        TestMachine t;
+        std::vector<uint8_t> longFile(9000);
+        for (size_t i = 0; i < longFile.size(); ++i) longFile[i] = static_cast<uint8_t>(i / 100);
+        WriteBytes("game.sav", longFile);
+        Start(t, "game.nes", MakeImage(1, 1, kBattery));
+        EXPECT_TRUE(std::equal(longFile.begin(), longFile.begin() + 8192, t.m.SaveRam));
+        DischargeCartridge(t.m);
+        const auto saved = ReadBytes("game.sav");
+        EXPECT_EQ(saved.size(), 8192u);
+        EXPECT_TRUE(std::equal(saved.begin(), saved.end(), longFile.begin()));
+    }
+}
+
+TEST(Battery, CartridgeWithoutBatteryTouchesNoFile) {
+    TempFolder folder;
+    WriteBytes("game.sav", std::vector<uint8_t>(8192, 0x55));
+    TestMachine t;
+    Start(t, "game.nes", MakeImage(1, 1));
+    EXPECT_TRUE(t.host.logs.empty());
+    EXPECT_TRUE(AllZero(t.m.SaveRam, sizeof t.m.SaveRam));
+    EXPECT_EQ(t.m.CpuPages[3], nullptr);
+    t.m.BusWrite(0x6000, 9);  // still RAM while the cartridge runs
+    EXPECT_EQ(t.m.BusRead(0x6000), 9);
+    t.host.logs.clear();
+    DischargeCartridge(t.m);
+    EXPECT_EQ(t.host.logs, std::vector<std::string>{"Cartridge discharged."});
+    EXPECT_EQ(ReadBytes("game.sav"), std::vector<uint8_t>(8192, 0x55));
+}
+
+TEST(Battery, DischargeClearsEverything) {
+    TempFolder folder;
+    TestMachine t;
+    Start(t, "game.nes", MakeImage(2, 1, 0x43));
+    t.m.MidiOut = std::make_unique<MidiHandle>(7);
+    t.m.MidiOpen = true;
+    std::fill(std::begin(t.m.VideoRam), std::end(t.m.VideoRam), 1);
+    std::fill(std::begin(t.m.SpriteRam), std::end(t.m.SpriteRam), 2);
+    std::fill(std::begin(t.m.SaveRam), std::end(t.m.SaveRam), 3);
+    std::fill(std::begin(t.m.WorkRam), std::end(t.m.WorkRam), 4);
+    t.m.IoRegs[0x15] = 0x0F;
+
+    DischargeCartridge(t.m);
+    EXPECT_TRUE(AllZero(t.m.VideoRam, sizeof t.m.VideoRam));
+    EXPECT_TRUE(AllZero(t.m.SpriteRam, sizeof t.m.SpriteRam));
+    EXPECT_TRUE(AllZero(t.m.SaveRam, sizeof t.m.SaveRam));
+    EXPECT_TRUE(AllZero(t.m.WorkRam, sizeof t.m.WorkRam));
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(t.m.CpuPages[i], nullptr);
+        EXPECT_EQ(t.m.PpuPages[i], nullptr);
+    }
+    EXPECT_TRUE(t.m.PrgRom.empty());
+    EXPECT_TRUE(t.m.ChrRom.empty());
+    EXPECT_EQ(t.m.RomFileName, "");
+    EXPECT_EQ(t.host.midi.closed, std::vector<MidiHandle>{7});
+    EXPECT_EQ(t.m.MidiOut, nullptr);
+    EXPECT_FALSE(t.m.MidiOpen);
+    EXPECT_EQ(t.host.restores, 1);
+    // The header, the decoded fields and the sound registers stay.
+    EXPECT_EQ(t.m.Header[6], 0x43);
+    EXPECT_EQ(t.m.MapperNumber, 4);
+    EXPECT_EQ(t.m.IoRegs[0x15], 0x0F);
+}
+
+TEST(Battery, FailedSaveKeepsTheOldFileAndTheCartridge) {
+    TempFolder folder;
+    TestMachine t;
+    Start(t, "game.nes", MakeImage(1, 1, kBattery));
+    t.m.BusWrite(0x6000, 0x42);
+    // The battery file's name is taken by a folder: no save can replace it, even as root.
+    std::filesystem::create_directory("game.sav");
+    std::filesystem::create_directory("game.sav/kept");
+    t.host.logs.clear();
+    try {
+        DischargeCartridge(t.m);
+        ADD_FAILURE() << "no exception";
+    } catch (const CartridgeFileError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("Cannot save \"game.sav\": ", 0), 0u)
+            << error.what();
+    }
+    EXPECT_EQ(t.host.logs, std::vector<std::string>{"Saving backed memory file \"game.sav\"."});
+    EXPECT_TRUE(std::filesystem::is_directory("game.sav/kept"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 2);  // no temporary
+    // The steps after the save did not run.
+    EXPECT_EQ(t.m.SaveRam[0], 0x42);
+    EXPECT_FALSE(t.m.PrgRom.empty());
+    EXPECT_NE(t.m.CpuPages[4], nullptr);
+    EXPECT_EQ(t.m.RomFileName, "game.nes");
+    EXPECT_EQ(t.host.restores, 0);
+}
+
+TEST(Battery, ReadOnlyFolderKeepsTheOldFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user";
+    TempFolder folder;
+    TestMachine t;
+    Start(t, "game.nes", MakeImage(1, 1, kBattery));
+    WriteBytes("game.sav", std::vector<uint8_t>(8192, 0x11));
+    std::filesystem::permissions(
+        ".", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec,
+        std::filesystem::perm_options::replace);
+    t.m.SaveRam[0] = 0x42;
+    EXPECT_THROW(DischargeCartridge(t.m), CartridgeFileError);
+    EXPECT_EQ(ReadBytes("game.sav"), std::vector<uint8_t>(8192, 0x11));
+}
+
+TEST(Battery, UnsupportedMapperLeavesNothingBehind) {
+    TempFolder folder;
+    WriteBytes("game.sav", std::vector<uint8_t>(8192, 0x66));
+    TestMachine t;
+    InstallCartridge(t.m, 1, 1);
+    ASSERT_TRUE(SetupMapper(t.m, 2));
+    const MapperWriteProc before = t.m.Mapper.MapperWrite;
+    DischargeCartridge(t.m);
+
+    WriteBytes("game.nes", MakeImage(1, 1, 0xC2));  // mapper 12, battery
+    ASSERT_TRUE(LoadCartridge(t.m, "game.nes"));
+    t.host.logs.clear();
+    EXPECT_FALSE(PrepareCartridge(t.m));
+    // The battery file is read before the mapper is refused.
+    EXPECT_EQ(t.host.logs, (std::vector<std::string>{"A backed memory has been found.",
+                                                     "Loading backed memory file \"game.sav\"."}));
+    EXPECT_EQ(t.m.Mapper.MapperWrite, before);
+    EXPECT_TRUE(t.m.PrgRom.empty());
+    EXPECT_TRUE(t.m.ChrRom.empty());
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(t.m.CpuPages[i], nullptr);
+        EXPECT_EQ(t.m.PpuPages[i], nullptr);
+    }
+    EXPECT_TRUE(AllZero(t.m.SaveRam, sizeof t.m.SaveRam));
+    EXPECT_EQ(ReadBytes("game.sav"), std::vector<uint8_t>(8192, 0x66));
+}
+
+TEST(Battery, MissingBatteryFileAndLoadErrors) {
+    TempFolder folder;
+    {
+        TestMachine t;
+        Start(t, "game.nes", MakeImage(1, 1, kBattery));
+        EXPECT_EQ(t.host.logs, std::vector<std::string>{"A backed memory has been found."});
+    }
+    {
+        std::filesystem::create_directory("game.sav");  // exists but cannot be read
+        TestMachine t;
+        WriteBytes("game.nes", MakeImage(1, 1, kBattery));
+        ASSERT_TRUE(LoadCartridge(t.m, "game.nes"));
+        EXPECT_THROW(PrepareCartridge(t.m), CartridgeFileError);
+    }
+}

@@ -1,0 +1,162 @@
+#include <sys/stat.h>
+
+#include "cartridge/cartridge.h"
+#include "tests/cartridge/cartridge_fixture.h"
+
+namespace {
+
+std::vector<uint8_t> WithByte(std::vector<uint8_t> image, size_t offset, uint8_t value) {
+    image[offset] = value;
+    return image;
+}
+
+std::vector<std::string> CountLines(int prg, int chr) {
+    return {"iNES file format found.", "[" + std::to_string(prg) + "] of PRG Rom",
+            "[" + std::to_string(chr) + "] of CHR Ram",
+            "Size of the cartridge : [" + std::to_string(prg * 16 + chr * 8) + " Kb]"};
+}
+
+std::vector<std::string> Plus(std::vector<std::string> lines, const std::string& last) {
+    lines.push_back(last);
+    return lines;
+}
+
+}  // namespace
+
+TEST(Loader, HeaderCases) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> image;
+        bool accepted;
+        std::vector<std::string> log;  // after the empty line and the loading line
+        int prgCount = 0, chrCount = 0, mapper = 0, mirroring = 0, mirrorMask = 0;
+    };
+    const std::vector<std::string> refused = {"Unsupported file format."};
+    const std::vector<uint8_t> header255 = {'N', 'E', 'S', 0x1A, 255, 255, 0, 0,
+                                            0,   0,   0,   0,    0,   0,   0, 0};
+    const Case cases[] = {
+        {"32 KB program, 8 KB character", MakeImage(2, 1), true, CountLines(2, 1), 2, 1, 0, 0,
+         1024},
+        {"anything after NES is accepted", WithByte(MakeImage(1, 1), 3, 'X'), true,
+         CountLines(1, 1), 1, 1, 0, 0, 1024},
+        {"lower-case signature",
+         WithByte(WithByte(WithByte(MakeImage(1, 1), 0, 'n'), 1, 'e'), 2, 's'), false, refused},
+        {"third byte not S", WithByte(MakeImage(1, 1), 2, 'X'), false, refused},
+        {"byte 6 $41: mapper 4, vertical", MakeImage(1, 1, 0x41), true, CountLines(1, 1), 1, 1, 4,
+         1, 2048},
+        {"byte 7 high nibble counts when byte 8 is 0", MakeImage(1, 1, 0x10, 0x2F), true,
+         CountLines(1, 1), 1, 1, 33, 0, 1024},
+        {"byte 7 ignored when byte 8 is not 0", MakeImage(1, 1, 0x10, 0x20, 1), true,
+         CountLines(1, 1), 1, 1, 1, 0, 1024},
+        {"no character ROM", MakeImage(1, 0), true, CountLines(1, 0), 1, 0, 0, 0, 1024},
+        {"no program ROM", MakeImage(0, 1), false,
+         Plus(CountLines(0, 1), "Cartridge has no program ROM.")},
+        {"shorter than a header", {'N', 'E', 'S', 0x1A, 1, 1, 0, 0, 0, 0}, false, refused},
+        {"empty file", {}, false, refused},
+        {"body shorter than announced", header255, true,
+         Plus(CountLines(255, 255), "Cartridge image is shorter than its header announces."), 255,
+         255, 0, 0, 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        WriteBytes("game.nes", c.image);
+        TestMachine t;
+        ASSERT_EQ(LoadCartridge(t.m, folder.path() / "game.nes"), c.accepted);
+        EXPECT_EQ(t.m.RomFileName, "game.nes");
+        ASSERT_GE(t.host.logs.size(), 2u);
+        EXPECT_EQ(t.host.logs[0], "");
+        EXPECT_EQ(t.host.logs[1], "Loading Cartridge : \"game.nes\".");
+        EXPECT_EQ(std::vector<std::string>(t.host.logs.begin() + 2, t.host.logs.end()), c.log);
+        if (!c.accepted) {
+            EXPECT_TRUE(t.m.PrgRom.empty());
+            EXPECT_TRUE(t.m.ChrRom.empty());
+            continue;
+        }
+        EXPECT_TRUE(std::equal(c.image.begin(), c.image.begin() + 16, t.m.Header));
+        EXPECT_EQ(t.m.PrgCount, c.prgCount);
+        EXPECT_EQ(t.m.ChrCount, c.chrCount);
+        EXPECT_EQ(t.m.RomFlags, c.image[6]);
+        EXPECT_EQ(t.m.MapperNumber, c.mapper);
+        EXPECT_EQ(t.m.Mirroring, c.mirroring);
+        EXPECT_EQ(t.m.MirrorMask, c.mirrorMask);
+        EXPECT_EQ(t.m.PrgRom.size(), c.prgCount * 16384u + 1);
+        EXPECT_EQ(t.m.ChrRom.size(), c.chrCount * 8192u + 1);
+    }
+}
+
+TEST(Loader, BodyIsReadAfterTheHeaderAndMissingBytesAreZero) {
+    TempFolder folder;
+    std::vector<uint8_t> image = MakeImage(2, 1);
+    for (size_t i = 16; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 31 + 7);
+    image.resize(16 + 32768 + 100);  // character ROM cut short after 100 bytes
+    WriteBytes("game.nes", image);
+    TestMachine t;
+    ASSERT_TRUE(LoadCartridge(t.m, "game.nes"));
+    EXPECT_TRUE(std::equal(image.begin() + 16, image.begin() + 16 + 32768, t.m.PrgRom.begin()));
+    EXPECT_TRUE(std::equal(image.begin() + 16 + 32768, image.end(), t.m.ChrRom.begin()));
+    EXPECT_TRUE(
+        std::all_of(t.m.ChrRom.begin() + 100, t.m.ChrRom.end(), [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(t.host.logs.back(), "Cartridge image is shorter than its header announces.");
+
+    // Mapper 0: $8000 is file byte 16, $C000 file byte 16400, $FFFF file byte 32783.
+    ASSERT_TRUE(PrepareCartridge(t.m));
+    EXPECT_EQ(t.m.BusRead(0x8000), image[16]);
+    EXPECT_EQ(t.m.BusRead(0xBFFF), image[16399]);
+    EXPECT_EQ(t.m.BusRead(0xC000), image[16400]);
+    EXPECT_EQ(t.m.BusRead(0xFFFF), image[32783]);
+    EXPECT_EQ(t.m.PatternByte(0x0063), image[16 + 32768 + 99]);
+}
+
+TEST(Loader, TrainerIsReadAsTheStartOfProgramRom) {
+    TempFolder folder;
+    std::vector<uint8_t> image = MakeImage(1, 1, 0x04);
+    std::vector<uint8_t> trainer(512);
+    for (size_t i = 0; i < trainer.size(); ++i) trainer[i] = static_cast<uint8_t>(0xA0 + i % 7);
+    image.insert(image.begin() + 16, trainer.begin(), trainer.end());
+    WriteBytes("game.nes", image);
+    TestMachine t;
+    ASSERT_TRUE(LoadCartridge(t.m, "game.nes"));
+    EXPECT_EQ(t.m.PrgRom[0], 0xA0);
+    EXPECT_EQ(t.m.PrgRom[511], trainer[511]);
+    EXPECT_EQ(t.m.PrgRom[512], image[16 + 512]);
+    // Everything after moves by 512 bytes; the last 512 bytes of the file are not read.
+    EXPECT_EQ(t.m.ChrRom[0], image[16 + 16384]);
+    EXPECT_EQ(t.m.ChrRom[8191], image[16 + 16384 + 8191]);
+    EXPECT_NE(t.host.logs.back(), "Cartridge image is shorter than its header announces.");
+}
+
+TEST(Loader, ReadOnlyImageLoads) {
+    TempFolder folder;
+    WriteBytes("game.nes", MakeImage(1, 1));
+    std::filesystem::permissions("game.nes", std::filesystem::perms::owner_read,
+                                 std::filesystem::perm_options::replace);
+    TestMachine t;
+    EXPECT_TRUE(LoadCartridge(t.m, "game.nes"));
+}
+
+TEST(Loader, FileErrorsThrowWithTheFileName) {
+    TempFolder folder;
+    std::filesystem::create_directory("folder.nes");
+    struct Case {
+        std::filesystem::path path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"missing.nes", "Cannot open \"missing.nes\": No such file or directory"},
+        {"folder.nes", "Cannot read \"folder.nes\": Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        TestMachine t;
+        try {
+            LoadCartridge(t.m, c.path);
+            ADD_FAILURE() << "no exception";
+        } catch (const CartridgeFileError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+        // The lines already logged stay, and the name is already the new one.
+        EXPECT_EQ(t.host.logs.size(), 2u);
+        EXPECT_EQ(t.m.RomFileName, c.path.string());
+    }
+}
