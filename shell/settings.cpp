@@ -1,10 +1,147 @@
 #include "shell/settings.h"
 
+#include <QSettings>
+#include <algorithm>
+#include <array>
+
 #include "machine/machine.h"
 #include "platform/input_component.h"
 
-// TODO(settings): QSettings load/save and key bindings.
-void LoadSettings(Machine&, const ErrorReport&) {}
-void SaveSettings(const Machine&, const ErrorReport&) {}
-void BindKey(InputComponent&, int, int32_t) {}
-void ApplyBindings(const Machine&, InputComponent&, InputComponent&) {}
+namespace {
+// Both joypads store their keys under these suffixes, in this order (the Pad*Keys order).
+constexpr std::array<const char*, 8> kKeyNames = {"UP", "DOWN", "LEFT",  "RIGHT",
+                                                  "A",  "B",    "START", "SELECT"};
+constexpr std::array<int32_t, 8> kDefaultKeys = {38, 40, 37, 39, 33, 34, 13, 32};
+constexpr int kRecentCount = 5;
+
+QString KeyValueName(int pad, size_t button) {
+    return QStringLiteral("BUTTON%1 %2").arg(pad).arg(QLatin1String(kKeyNames[button]));
+}
+QString EnabledValueName(int pad) {
+    return QStringLiteral("BUTTON%1 ENABLED").arg(pad);
+}
+
+// The settings file as the registry key: usable only when it can be read and written (or
+// created). Anything less reads and writes nothing.
+bool CanOpen(const QSettings& settings) {
+    return settings.status() != QSettings::AccessError && settings.isWritable();
+}
+
+class Reader {
+public:
+    Reader(QSettings& settings, const ErrorReport& report) : settings_(settings), report_(report) {}
+
+    int32_t Dword(const QString& name, int32_t fallback) {
+        const QVariant value = settings_.value(name);
+        if (!value.isValid()) return fallback;
+        if (value.typeId() != QMetaType::QStringList) {
+            const QString text = value.toString();
+            bool ok = false;
+            const int32_t number = text.toInt(&ok);
+            if (ok) return number;
+            // A DWORD is unsigned in the registry; keep the bit pattern of large values.
+            const uint32_t unsignedNumber = text.toUInt(&ok);
+            if (ok) return static_cast<int32_t>(unsignedNumber);
+        }
+        Invalid(name);
+        return fallback;
+    }
+
+    bool Boolean(const QString& name, bool fallback) { return Dword(name, fallback ? 1 : 0) != 0; }
+
+    std::string String(const QString& name) {
+        const QVariant value = settings_.value(name);
+        if (!value.isValid()) return {};
+        if (value.typeId() != QMetaType::QString) {
+            Invalid(name);
+            return {};
+        }
+        return value.toString().toStdString();
+    }
+
+private:
+    void Invalid(const QString& name) {
+        if (report_) report_(QStringLiteral("Invalid data type for '%1'").arg(name));
+    }
+
+    QSettings& settings_;
+    const ErrorReport& report_;
+};
+
+void LoadPad(Reader& reader, int pad, int32_t (&keys)[8], bool& enabled) {
+    enabled = reader.Boolean(EnabledValueName(pad), false);
+    for (size_t b = 0; b < kKeyNames.size(); ++b) {
+        keys[b] = reader.Dword(KeyValueName(pad, b), kDefaultKeys[b]);
+    }
+}
+
+void SavePad(QSettings& settings, int pad, const int32_t (&keys)[8], bool enabled) {
+    for (size_t b = 0; b < kKeyNames.size(); ++b) settings.setValue(KeyValueName(pad, b), keys[b]);
+    settings.setValue(EnabledValueName(pad), enabled ? 1 : 0);
+}
+}  // namespace
+
+void LoadSettings(Machine& machine, const ErrorReport& report) {
+    QSettings settings(QStringLiteral("Quillmark"), QStringLiteral("Zorbel"));
+    if (!CanOpen(settings)) return;
+    Reader reader(settings, report);
+    machine.FrameRate = reader.Dword(QStringLiteral("FrameRate"), 3);
+    machine.ViewFrequency = reader.Boolean(QStringLiteral("ViewFrequency"), false);
+    LoadPad(reader, 1, machine.Pad1Keys, machine.Joy1Enabled);
+    LoadPad(reader, 2, machine.Pad2Keys, machine.Joy2Enabled);
+    machine.ViewMode = reader.Dword(QStringLiteral("WIN"), 0);
+    machine.ScreenMode = reader.String(QStringLiteral("SCREEN"));
+    for (int i = 1; i <= kRecentCount; ++i) {
+        machine.RecentFiles.push_back(reader.String(QStringLiteral("MRU%1").arg(i)));
+    }
+    machine.MidiOutput = reader.String(QStringLiteral("MidiOutput"));
+}
+
+void SaveSettings(const Machine& machine, const ErrorReport& report) {
+    QSettings settings(QStringLiteral("Quillmark"), QStringLiteral("Zorbel"));
+    if (!CanOpen(settings)) return;
+    settings.setValue(QStringLiteral("FrameRate"), machine.FrameRate);
+    settings.setValue(QStringLiteral("ViewFrequency"), machine.ViewFrequency ? 1 : 0);
+    SavePad(settings, 1, machine.Pad1Keys, machine.Joy1Enabled);
+    SavePad(settings, 2, machine.Pad2Keys, machine.Joy2Enabled);
+    settings.setValue(QStringLiteral("SCREEN"), QString::fromStdString(machine.ScreenMode));
+    settings.setValue(QStringLiteral("WIN"), machine.ViewMode);
+    for (int i = 1; i <= kRecentCount; ++i) {
+        const size_t index = static_cast<size_t>(i - 1);
+        const std::string entry =
+            index < machine.RecentFiles.size() ? machine.RecentFiles[index] : std::string();
+        settings.setValue(QStringLiteral("MRU%1").arg(i), QString::fromStdString(entry));
+    }
+    settings.setValue(QStringLiteral("MidiOutput"), QString::fromStdString(machine.MidiOutput));
+    // The file is written in one piece, so a refusal refuses every value; name the first.
+    settings.sync();
+    if (settings.status() == QSettings::AccessError && report) {
+        report(QStringLiteral("Failed to set data for '%1'").arg(QStringLiteral("FrameRate")));
+    }
+}
+
+void BindKey(InputComponent& input, int state, int32_t key) {
+    std::fill(std::begin(input.KeyTable[state]), std::end(input.KeyTable[state]), 0);
+    input.KeyTable[state][0] = key;
+}
+
+namespace {
+void BindPad(InputComponent& input, const int32_t (&keys)[8], bool joystickEnabled) {
+    for (auto& stateKeys : input.KeyTable) std::fill(std::begin(stateKeys), std::end(stateKeys), 0);
+    // Pad*Keys run Up, Down, Left, Right, A, B, Start, Select; states 6 and 7 are Select, Start.
+    BindKey(input, 0, keys[0]);
+    BindKey(input, 1, keys[1]);
+    BindKey(input, 2, keys[2]);
+    BindKey(input, 3, keys[3]);
+    BindKey(input, 4, keys[4]);
+    BindKey(input, 5, keys[5]);
+    BindKey(input, 6, keys[7]);
+    BindKey(input, 7, keys[6]);
+    input.JoystickEnabled = joystickEnabled;
+}
+}  // namespace
+
+void ApplyBindings(const Machine& machine, InputComponent& input1, InputComponent& input2) {
+    BindPad(input1, machine.Pad1Keys, machine.Joy1Enabled);
+    BindPad(input2, machine.Pad2Keys, machine.Joy2Enabled);
+}
