@@ -1,0 +1,407 @@
+#include "shell/nes_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+
+#include "cartridge/cartridge.h"
+#include "cartridge/rom_property_form.h"
+#include "machine/machine.h"
+#include "platform/dx_draw.h"
+#include "platform/midi_output.h"
+#include "processor/mf6502.h"
+#include "shell/about_form.h"
+#include "shell/setting_form.h"
+#include "shell/settings.h"
+#include "sound/mmcx.h"
+
+namespace {
+// Stands in when no MIDI backend can be made: every open fails, so the game runs silent.
+class NoMidiService : public MidiService {
+public:
+    bool Open(MidiHandle& handle) override {
+        handle = 0;
+        return false;
+    }
+    void Reset(MidiHandle) override {}
+    void ShortMsg(MidiHandle, uint32_t) override {}
+    void Close(MidiHandle) override {}
+};
+
+QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
+                 const QKeySequence& shortcut = {}) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty()) {
+        // Shown on the item; the window dispatches it itself (key_handling.cpp).
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setShortcutVisibleInContextMenu(true);
+    }
+    return action;
+}
+
+QAction* AddSeparator(QMenu* menu, const char* name) {
+    QAction* action = menu->addSeparator();
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+}  // namespace
+
+TfrmNES::TfrmNES() : machine_(std::make_unique<Machine>(*this)) {
+    setObjectName(QStringLiteral("frmNES"));
+    setWindowTitle(QStringLiteral("Zorbel"));
+    move(201, 124);
+    resize(384, 373);
+
+    panel_ = new QWidget(this);
+    auto* layout = new QVBoxLayout(panel_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    Terminal = new QPlainTextEdit(panel_);
+    Terminal->setObjectName(QStringLiteral("Terminal"));
+    Terminal->setReadOnly(true);
+    Terminal->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    Terminal->setStyleSheet(QStringLiteral("QPlainTextEdit { background: black; color: yellow; }"));
+    layout->addWidget(Terminal);
+    dxDraw = new DXDraw(panel_);
+    dxDraw->setObjectName(QStringLiteral("DXDraw"));
+    dxDraw->hide();
+    layout->addWidget(dxDraw);
+    setCentralWidget(panel_);
+
+    auto* panel1 = new QLabel(this);
+    panel1->setFixedWidth(250);
+    auto* panel2 = new QLabel(this);
+    panel2->setFixedWidth(50);
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    statusBar()->addWidget(panel1);
+    statusBar()->addWidget(panel2);
+
+    CreateMenus();
+    qApp->installEventFilter(this);
+    FormCreate();
+}
+
+TfrmNES::~TfrmNES() {
+    qApp->removeEventFilter(this);
+    FormDestroy();
+    ToneStop();
+    if (machine_->MidiOpen && machine_->MidiOut) {
+        midi_->Close(*machine_->MidiOut);
+        machine_->MidiOpen = false;
+    }
+}
+
+void TfrmNES::CreateMenus() {
+    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuLoadROM = AddItem(mnuFile, "mnuLoadROM", QStringLiteral("&Load..."), Qt::Key_F1);
+    mnuFreeROM = AddItem(mnuFile, "mnuFreeROM", QStringLiteral("&Free"), Qt::Key_F2);
+    mnuSavesnapshot =
+        AddItem(mnuFile, "mnuSavesnapshot", QStringLiteral("Save snapshot"), Qt::Key_F3);
+    AddSeparator(mnuFile, "N3");
+    mnuRom = AddItem(mnuFile, "mnuRom", QStringLiteral("Rom &Header"), Qt::Key_F4);
+    MRUSeparator = AddSeparator(mnuFile, "MRUSeparator");
+    for (int i = 0; i < 5; ++i) {
+        MRU[i] = AddItem(mnuFile, "", QString());
+        MRU[i]->setObjectName(QStringLiteral("MRU%1").arg(i + 1));
+        MRU[i]->setVisible(false);
+        connect(MRU[i], &QAction::triggered, this, &TfrmNES::MRUClick);
+    }
+    MRUSeparator->setVisible(false);
+    AddSeparator(mnuFile, "N2");
+    mnuExit = AddItem(mnuFile, "mnuExit", QStringLiteral("E&xit"), Qt::CTRL | Qt::Key_F4);
+    mnuFreeROM->setEnabled(false);
+    mnuSavesnapshot->setEnabled(false);
+    mnuRom->setEnabled(false);
+    connect(mnuFile, &QMenu::aboutToShow, this, &TfrmNES::mnuFileClick);
+    connect(mnuLoadROM, &QAction::triggered, this, &TfrmNES::mnuLoadROMClick);
+    connect(mnuFreeROM, &QAction::triggered, this, &TfrmNES::mnuFreeROMClick);
+    connect(mnuSavesnapshot, &QAction::triggered, this, &TfrmNES::mnuSavesnapshotClick);
+    connect(mnuRom, &QAction::triggered, this, &TfrmNES::mnuRomClick);
+    connect(mnuExit, &QAction::triggered, this, &TfrmNES::mnuExitClick);
+
+    mnuCPU = menuBar()->addMenu(QStringLiteral("&CPU"));
+    mnuCPU->setObjectName(QStringLiteral("mnuCPU"));
+    mnuReset = AddItem(mnuCPU, "mnuReset", QStringLiteral("&Reset"), Qt::CTRL | Qt::Key_R);
+    mnuPause = AddItem(mnuCPU, "mnuPause", QStringLiteral("&Pause"), Qt::CTRL | Qt::Key_P);
+    connect(mnuCPU, &QMenu::aboutToShow, this, &TfrmNES::mnuCPUClick);
+    connect(mnuReset, &QAction::triggered, this, &TfrmNES::mnuResetClick);
+    connect(mnuPause, &QAction::triggered, this, &TfrmNES::mnuPauseClick);
+
+    mnuSetting = menuBar()->addMenu(QStringLiteral("C&onfiguration"));
+    mnuSetting->setObjectName(QStringLiteral("mnuSetting"));
+    mnuInput = AddItem(mnuSetting, "mnuInput", QStringLiteral("Preferences"));
+    mnuAudio = AddItem(mnuSetting, "mnuAudio", QStringLiteral("Audio"));
+    mnuNetwork = AddItem(mnuSetting, "mnuNetwork", QStringLiteral("Network"));
+    mnuAudio->setEnabled(false);
+    mnuNetwork->setEnabled(false);
+    connect(mnuInput, &QAction::triggered, this, &TfrmNES::mnuInputClick);
+
+    Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
+    Help1->setObjectName(QStringLiteral("Help1"));
+    mnuAbout = AddItem(Help1, "mnuAbout", QStringLiteral("About"));
+    connect(mnuAbout, &QAction::triggered, this, &TfrmNES::mnuAboutClick);
+
+    // The drawing area's context menu. Its Reset and Pause items carry no action.
+    PopupMenu = new QMenu(this);
+    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    QAction* pmuLoadRom =
+        AddItem(PopupMenu, "pmuLoadRom", QStringLiteral("&Load ROM ..."), Qt::Key_F2);
+    QAction* pmuFreeROM =
+        AddItem(PopupMenu, "pmuFreeROM", QStringLiteral("&Free ROM ..."), Qt::Key_F3);
+    AddSeparator(PopupMenu, "N1");
+    AddItem(PopupMenu, "pmuReset", QStringLiteral("&Reset"), Qt::SHIFT | Qt::Key_F2);
+    AddItem(PopupMenu, "pmuPause", QStringLiteral("&Pause"), Qt::CTRL | Qt::Key_F2);
+    connect(pmuLoadRom, &QAction::triggered, this, &TfrmNES::mnuLoadROMClick);
+    connect(pmuFreeROM, &QAction::triggered, this, &TfrmNES::mnuFreeROMClick);
+    dxDraw->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(dxDraw, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu->popup(dxDraw->mapToGlobal(at)); });
+}
+
+void TfrmNES::FormCreate() {
+    Machine& m = *machine_;
+    m.ModuleHandle = this;  // opaque; only handed on
+    m.MidiOpen = false;
+    m.CyclesPerLine = kCyclesPerLine;
+    m.RomFileName.clear();
+    m.RecentFiles.clear();
+    m.Cpu = CpuState{};
+    m.Cpu.LineBudget = m.CyclesPerLine;
+    const ErrorReport report = [this](const QString& message) { ReportError(message); };
+    LoadSettings(m, report);
+    ApplyBindings(m, DXInput1, DXInput2);
+    m.FpsFrames = 1;
+    m.PrgRom.clear();
+    m.ChrRom.clear();
+    dxDraw->ColorTable = m.ColorTable;
+    dxDraw->DefaultColorTable = m.ColorTable;
+    dxDraw->UpdatePalette();
+    RefreshMidiService();
+}
+
+void TfrmNES::FormDestroy() {
+    const ErrorReport report = [this](const QString& message) { ReportError(message); };
+    SaveSettings(*machine_, report);
+    machine_->RecentFiles.clear();
+}
+
+void TfrmNES::closeEvent(QCloseEvent* event) {
+    // FormClose: free a loaded cartridge (its battery RAM is saved) before the window goes.
+    if (CartridgeLoaded()) mnuFreeROMClick();
+    event->accept();
+}
+
+void TfrmNES::ReportError(const QString& message) {
+    QMessageBox::critical(this, QStringLiteral("Zorbel"), message);
+}
+
+void TfrmNES::RefreshMidiService() {
+    if (midi_ && midiSetting_ == machine_->MidiOutput) return;
+    ToneStop();  // the generator's output belongs to the service being replaced
+    midi_ = CreateMidiService(machine_->MidiOutput);
+    if (!midi_) midi_ = std::make_unique<NoMidiService>();
+    midiSetting_ = machine_->MidiOutput;
+}
+
+bool TfrmNES::CartridgeLoaded() const {
+    return loaded_;
+}
+
+void TfrmNES::RunEmulation() {
+    Machine& m = *machine_;
+    m.Running = true;
+    if (runDepth_ > 0) {
+        // A run loop is active below us: it carries on with the new state.
+        ++m.RunGeneration;
+        return;
+    }
+    struct DepthGuard {
+        int& depth;
+        explicit DepthGuard(int& d) : depth(d) { ++depth; }
+        ~DepthGuard() { --depth; }
+    } guard(runDepth_);
+    maxRunDepth_ = std::max(maxRunDepth_, runDepth_);
+    framesSincePresent_ = 0;
+    pacer_.Restart();
+    CpuRun(m.Cpu, m);
+}
+
+void TfrmNES::StartCartridge(const QString& path) {
+    Machine& m = *machine_;
+    try {
+        if (CartridgeLoaded()) {
+            mnuFreeROMClick();
+            if (CartridgeLoaded()) return;  // the free failed and was reported
+        }
+        RefreshMidiService();
+        if (!LoadCartridge(m, path.toStdString())) return;
+        ToneStart(Midi(), m.ModuleHandle, 44, 255);
+        if (!PrepareCartridge(m)) {
+            // The cartridge never counts as loaded, so nothing later would release its images.
+            std::fill(std::begin(m.CpuPages), std::end(m.CpuPages), nullptr);
+            std::fill(std::begin(m.PpuPages), std::end(m.PpuPages), nullptr);
+            std::vector<uint8_t>().swap(m.PrgRom);
+            std::vector<uint8_t>().swap(m.ChrRom);
+            return;
+        }
+        mnuRom->setEnabled(true);
+        mnuFreeROM->setEnabled(true);
+        mnuSavesnapshot->setEnabled(true);
+        loaded_ = true;
+        m.ResetMachine();
+        AddLog("6502 engine started.");
+        m.MidiOut = std::make_unique<MidiHandle>(0);
+        m.MidiOpen = Midi().Open(*m.MidiOut);
+        SetupDisplay();
+        RunEmulation();
+    } catch (const std::exception& error) {
+        ReportError(QString::fromUtf8(error.what()));
+    }
+}
+
+void TfrmNES::mnuFileClick() {
+    const auto& files = machine_->RecentFiles;
+    for (int i = 0; i < 5; ++i) {
+        const bool shown = i < static_cast<int>(files.size()) && !files[i].empty();
+        MRU[i]->setVisible(shown);
+        if (shown) {
+            QString caption = QString::fromStdString(files[i]);
+            MRU[i]->setText(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        }
+    }
+    MRUSeparator->setVisible(MRU[0]->isVisible());
+}
+
+void TfrmNES::mnuLoadROMClick() {
+    try {
+        if (dxDraw->FullScreen && CartridgeLoaded()) mnuFreeROMClick();
+        QFileDialog dialog(this, QStringLiteral("Load ROM ..."));
+        dialog.setObjectName(QStringLiteral("OpenDialog"));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters({QStringLiteral("NES Roms (*.NES *.nes)"),
+                               QStringLiteral("ASM 6502 images (*.EXE *.exe)"),
+                               QStringLiteral("All files (*)")});
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+        const QString path = dialog.selectedFiles().constFirst();
+
+        auto& files = machine_->RecentFiles;
+        const bool known = std::any_of(files.begin(), files.end(), [&](const std::string& entry) {
+            return QString::fromStdString(entry).compare(path, Qt::CaseInsensitive) == 0;
+        });
+        if (!known) {
+            files.insert(files.begin(), path.toStdString());
+            if (files.size() > 5) files.erase(files.begin() + 5);
+        }
+        StartCartridge(path);
+    } catch (const std::exception& error) {
+        ReportError(QString::fromUtf8(error.what()));
+    }
+}
+
+void TfrmNES::MRUClick() {
+    auto* item = qobject_cast<QAction*>(sender());
+    if (!item) return;
+    const QList<QAction*> items = mnuFile->actions();
+    const auto index = items.indexOf(item) - items.indexOf(MRU[0]);
+    const auto& files = machine_->RecentFiles;
+    if (index < 0 || index >= static_cast<qsizetype>(files.size())) return;
+    StartCartridge(QString::fromStdString(files[index]));
+}
+
+void TfrmNES::mnuFreeROMClick() {
+    if (!CartridgeLoaded()) return;
+    try {
+        mnuRom->setEnabled(false);
+        mnuFreeROM->setEnabled(false);
+        mnuSavesnapshot->setEnabled(true);
+        loaded_ = false;
+        machine_->Running = false;
+        DischargeCartridge(*machine_);
+    } catch (const std::exception& error) {
+        ReportError(QString::fromUtf8(error.what()));
+    }
+}
+
+void TfrmNES::mnuRomClick() {
+    if (!CartridgeLoaded()) return;
+    // Owned by the window until it is destroyed; each use makes a new one.
+    auto* dialog = new TfrmROMProperty(this);
+    dialog->Fill(*machine_);
+    dialog->exec();
+}
+
+void TfrmNES::mnuExitClick() {
+    close();
+}
+
+void TfrmNES::mnuCPUClick() {
+    mnuReset->setEnabled(CartridgeLoaded());
+    mnuPause->setEnabled(CartridgeLoaded());
+    mnuPause->setText(machine_->Running ? QStringLiteral("&Pause") : QStringLiteral("&Run"));
+}
+
+void TfrmNES::mnuResetClick() {
+    if (!CartridgeLoaded()) return;
+    machine_->Running = false;
+    machine_->ResetMachine();
+    RunEmulation();
+}
+
+void TfrmNES::mnuPauseClick() {
+    if (!CartridgeLoaded()) return;
+    if (machine_->Running) {
+        machine_->Running = false;
+        return;
+    }
+    RunEmulation();
+}
+
+void TfrmNES::mnuInputClick() {
+    try {
+        RunSettingDialog(*this);
+    } catch (const std::exception& error) {
+        ReportError(QString::fromUtf8(error.what()));
+    }
+}
+
+void TfrmNES::mnuAboutClick() {
+    RunAboutDialog(this);
+}
+
+// --- Host ------------------------------------------------------------------------------------
+
+void TfrmNES::AddLog(std::string_view line) {
+    Terminal->appendPlainText(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+}
+
+void TfrmNES::SetStatusText(std::string_view text) {
+    statusBar()->showMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void TfrmNES::PumpMessages() {
+    ++framesSincePresent_;  // called once per emulated frame
+    QCoreApplication::processEvents();
+}
+
+uint8_t TfrmNES::PollInput1() {
+    DXInput1.Update();
+    return DXInput1.FirstEightStates();
+}
+
+MidiService& TfrmNES::Midi() {
+    if (!midi_) RefreshMidiService();
+    return *midi_;
+}

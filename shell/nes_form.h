@@ -1,0 +1,140 @@
+// The main window: owns the one machine, carries the menus and the log, starts, pauses,
+// resets and frees the emulation, and is the machine's Host.
+#pragma once
+
+#include <QMainWindow>
+#include <QRect>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "machine/host.h"
+#include "platform/frame_pacer.h"
+#include "platform/input_component.h"
+
+class Machine;
+class DXDraw;
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QKeyEvent;
+
+class TfrmNES : public QMainWindow, public Host {
+    Q_OBJECT
+public:
+    TfrmNES();
+    ~TfrmNES() override;
+
+    Machine& machine() { return *machine_; }
+    InputComponent DXInput1{0};
+    InputComponent DXInput2{1};
+
+    // Components by their form names.
+    QPlainTextEdit* Terminal = nullptr;
+    DXDraw* dxDraw = nullptr;
+    QMenu* mnuFile = nullptr;
+    QAction* mnuLoadROM = nullptr;
+    QAction* mnuFreeROM = nullptr;
+    QAction* mnuSavesnapshot = nullptr;
+    QAction* mnuRom = nullptr;
+    QAction* MRUSeparator = nullptr;
+    QAction* MRU[5] = {};
+    QAction* mnuExit = nullptr;
+    QMenu* mnuCPU = nullptr;
+    QAction* mnuReset = nullptr;
+    QAction* mnuPause = nullptr;
+    QMenu* mnuSetting = nullptr;
+    QAction* mnuInput = nullptr;
+    QAction* mnuAudio = nullptr;
+    QAction* mnuNetwork = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* mnuAbout = nullptr;
+    QMenu* PopupMenu = nullptr;
+
+    // A cartridge counts as loaded (mirrored by the Free item's enabling).
+    bool CartridgeLoaded() const;
+    void StartCartridge(const QString& path);
+
+    // Run loops entered right now, and the most ever at once.
+    int RunDepth() const { return runDepth_; }
+    int MaxRunDepth() const { return maxRunDepth_; }
+    // Presentations so far (the intro's included).
+    int PresentCount() const { return presentCount_; }
+
+    // Display (display_output.cpp).
+    void SetupDisplay();
+    void ToggleFullScreen();
+    void PlayIntro();
+    bool MenuAttached() const { return menuAttached_; }
+
+    // Host
+    void AddLog(std::string_view line) override;
+    void SetStatusText(std::string_view text) override;
+    void PumpMessages() override;
+    void PresentFrame() override;
+    void RestoreDisplay() override;
+    uint8_t PollInput1() override;
+    MidiService& Midi() override;
+
+public slots:
+    void mnuFileClick();
+    void mnuLoadROMClick();
+    void MRUClick();
+    void mnuFreeROMClick();
+    void mnuSavesnapshotClick();
+    void mnuRomClick();
+    void mnuExitClick();
+    void mnuCPUClick();
+    void mnuResetClick();
+    void mnuPauseClick();
+    void mnuInputClick();
+    void mnuAboutClick();
+    // The window's own keys (Windows virtual-key codes); never consumes them.
+    void FormKeyDown(int key);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class Border { Sizeable, Single, None };
+
+    void FormCreate();
+    void FormDestroy();
+    void CreateMenus();
+    void RunEmulation();
+    void ReportError(const QString& message);
+    void RefreshMidiService();
+    // Key dispatch (key_handling.cpp): true when a main-menu shortcut took the key.
+    bool DispatchMenuShortcut(const QKeyEvent& event);
+    void HandleKeyPress(QKeyEvent& event);
+
+    // Window looks (display_output.cpp).
+    void StoreWindowPlacement();
+    void RestoreWindowPlacement();
+    void SetBorder(Border border);
+    void ResizeWindow(const QSize& size);
+    void EnterFullScreenLook();
+    void LeaveFullScreenLook();
+    void ApplyScreenMode();
+
+    std::unique_ptr<Machine> machine_;
+    std::unique_ptr<MidiService> midi_;
+    std::string midiSetting_;
+    QWidget* panel_ = nullptr;
+    bool loaded_ = false;
+    bool menuAttached_ = true;
+    Border border_ = Border::Sizeable;
+    struct Placement {
+        QRect geometry;
+        Qt::WindowStates state;
+    };
+    std::optional<Placement> placement_;
+    int runDepth_ = 0;
+    int maxRunDepth_ = 0;
+    int presentCount_ = 0;
+    int framesSincePresent_ = 0;
+    FramePacer pacer_;
+    const QEvent* lastKeyEvent_ = nullptr;
+};
