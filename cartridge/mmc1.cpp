@@ -25,7 +25,7 @@ int32_t Mmc1MirrorMask(uint8_t control, int32_t mirroring) {
 
 void Mmc1Write(Machine& machine, uint16_t address, uint8_t value) {
     MapperState& state = machine.Mapper;
-    const int r = (address >> 13) - 4;
+    const int r = (address >> 13) & 3;  // $8000-$FFFF: (address >> 13) - 4
     if (value & 0x80) {
         state.Mmc1ShiftCount = 0;
         state.Mmc1Shift = 0;
