@@ -1,0 +1,44 @@
+#include "shell/about_form.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringList>
+#include <QVBoxLayout>
+
+TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowTitle(QStringLiteral("About "));
+    resize(289, 275);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setPlainText(QStringList{
+        QStringLiteral("Zorbel..."),
+        QString(),
+        QStringLiteral("Written by the Zorbel developers."),
+        QString(),
+        QStringLiteral("Our thanks go to the authors of earlier"),
+        QStringLiteral("emulation projects, whose notes taught"),
+        QStringLiteral("us how the console works. Zorbel runs"),
+        QStringLiteral("NES and Famicom cartridge images, reads"),
+        QStringLiteral("joypads from keyboard or gamepad and"),
+        QStringLiteral("plays the game's music through MIDI."),
+    }
+                            .join(QLatin1Char('\n')));
+
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmAbout::btnOKClick);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Memo1, 1);
+    layout->addWidget(btnOK);
+}
+
+void RunAboutDialog(QWidget* parent) {
+    TfrmAbout dialog(parent);
+    dialog.exec();
+}

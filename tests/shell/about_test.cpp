@@ -1,0 +1,43 @@
+// The About dialog.
+#include "shell/about_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "settings_qt_app.h"
+
+namespace {
+TEST(AboutTest, CaptionMemoAndDefaultButton) {
+    TestApplication();
+    TfrmAbout dialog;
+    EXPECT_EQ(dialog.windowTitle(), "About ");  // the trailing space belongs to it
+    EXPECT_TRUE(dialog.Memo1->isReadOnly());
+    const QStringList lines = dialog.Memo1->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 10);
+    EXPECT_EQ(lines[0], "Zorbel...");
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2], "Written by the Zorbel developers.");
+    EXPECT_EQ(lines[3], "");
+    for (int i = 4; i < 10; ++i) EXPECT_FALSE(lines[i].isEmpty()) << i;
+    EXPECT_TRUE(dialog.btnOK->isDefault());
+    EXPECT_EQ(dialog.btnOK->text(), "OK");
+}
+
+TEST(AboutTest, EnterClosesTheModalDialog) {
+    TestApplication();
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        seen = qobject_cast<TfrmAbout*>(modal) != nullptr;
+        if (modal == nullptr) return;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(modal->focusWidget() ? modal->focusWidget() : modal, &press);
+    });
+    RunAboutDialog(nullptr);  // returns only once the dialog has closed
+    EXPECT_TRUE(seen);
+}
+}  // namespace
