@@ -7,14 +7,18 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
 #include <stdexcept>
 
 #include "machine/machine.h"
+#include "platform/dx_draw.h"
 #include "platform/input_component.h"
 #include "settings_qt_app.h"
+#include "shell/nes_form.h"
 
 namespace {
 class QuietHost : public Host {
@@ -262,6 +266,33 @@ TEST_F(SettingFormTest, MidiOutputChoiceIsStoredWhenChanged) {
         dialog->cbMidiOutput->setCurrentIndex(c.chosen);
         dialog->btnOKClick();
         EXPECT_EQ(machine_->MidiOutput, c.result);
+    }
+}
+
+// The Preferences command on the real window: the drawing component is initialised only for
+// the listing, and the confirmed choices are in force at once.
+TEST(SettingCommandTest, WindowKeepsItsDrawingComponentStateAndTakesTheChoices) {
+    TestApplication();
+    QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    TfrmNES form;
+    for (bool initialised : {false, true}) {
+        SCOPED_TRACE(initialised);
+        if (initialised) form.dxDraw->Initialize();
+        int listed = 0;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TfrmSetting*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            listed = dialog->cbDisplay->count();
+            dialog->cb1A->setCurrentIndex(dialog->cb1A->findText(initialised ? "TAB" : "SHIFT"));
+            dialog->ckViewFreq->setChecked(initialised);
+            dialog->btnOK->click();
+        });
+        EXPECT_TRUE(RunSettingDialog(form));
+        EXPECT_GT(listed, 0);
+        EXPECT_EQ(form.dxDraw->Initialized(), initialised);
+        EXPECT_EQ(form.machine().ViewFrequency, initialised);
+        EXPECT_EQ(form.DXInput1.KeyTable[4][0], initialised ? 9 : 16);
     }
 }
 }  // namespace
