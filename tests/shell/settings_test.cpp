@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+
 #include <array>
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -225,6 +228,21 @@ TEST_F(SettingsTest, UnusableLocationReadsAndWritesNothingSilently) {
         EXPECT_FALSE(QFileInfo(file_).isFile());
         EXPECT_TRUE(errors_.empty());
     }
+}
+
+TEST_F(SettingsTest, RefusedWriteIsReported) {
+    auto machine = Load();
+    // A file-size limit makes the system refuse the write, even for a superuser.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = saved;
+    tiny.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    SaveSettings(*machine, report_);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(errors_, std::vector<QString>{"Failed to set data for 'FrameRate'"});
 }
 
 TEST(KeyBindingTest, ApplyBindingsRebuildsBothKeyTables) {
