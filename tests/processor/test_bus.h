@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <ostream>
+#include <utility>
 #include <vector>
 
 #include "processor/mf6502.h"
@@ -19,6 +21,11 @@ struct Access {
     bool operator==(const Access&) const = default;
 };
 
+inline void PrintTo(const Access& a, std::ostream* os) {
+    static const char* const kNames[] = {"Fetch", "Read", "Write"};
+    *os << kNames[static_cast<int>(a.via)] << "($" << std::hex << a.address << ")";
+}
+
 struct FlatBus {
     std::array<uint8_t, 0x10000> Memory{};
     std::vector<Access> Log;
@@ -27,10 +34,15 @@ struct FlatBus {
     // LineTick answers these in order, then leStop. OnTick runs first when set.
     std::deque<LineEvent> Answers;
     std::function<void()> OnTick;
-    const CpuState* Watched = nullptr;  // its CyclesLeft is recorded at every LineTick
+    // When set, its CyclesLeft is recorded at every LineTick and every fetch.
+    const CpuState* Watched = nullptr;
     std::vector<int32_t> CyclesAtTick;
+    std::vector<std::pair<uint16_t, int32_t>> CyclesAtFetch;
 
-    uint8_t BusFetch(uint16_t address) { return Note(Via::Fetch, address, Memory[address]); }
+    uint8_t BusFetch(uint16_t address) {
+        if (Watched) CyclesAtFetch.emplace_back(address, Watched->CyclesLeft);
+        return Note(Via::Fetch, address, Memory[address]);
+    }
     uint8_t BusRead(uint16_t address) { return Note(Via::Read, address, Memory[address]); }
     void BusWrite(uint16_t address, uint8_t value) {
         Note(Via::Write, address, value);
@@ -45,8 +57,15 @@ struct FlatBus {
         return event;
     }
 
+    // CyclesLeft when the byte at address was first fetched; -999 when it never was.
+    int32_t CyclesWhenFetched(uint16_t address) const {
+        for (auto [a, cycles] : CyclesAtFetch)
+            if (a == address) return cycles;
+        return -999;
+    }
+
     // Places bytes at an address; used to lay down small programs.
-    void Put(uint16_t address, std::initializer_list<uint8_t> bytes) {
+    void Put(uint16_t address, const std::vector<uint8_t>& bytes) {
         for (uint8_t b : bytes) Memory[address++] = b;
     }
     void PutWord(uint16_t address, uint16_t word) {
