@@ -36,7 +36,8 @@ bool TfrmNES::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyRelease: {
             auto* widget = qobject_cast<QWidget*>(watched);
             if (!widget || widget->window() != this) break;
-            if (event == lastKeyEvent_ && lastKeyReceiver && widget->isAncestorOf(lastKeyReceiver))
+            if (event == lastKeyEvent_ && lastKeyReceiver && widget != lastKeyReceiver &&
+                widget->isAncestorOf(lastKeyReceiver))
                 break;  // the same key handed on to a parent
             lastKeyEvent_ = event;
             lastKeyReceiver = widget;

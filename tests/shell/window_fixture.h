@@ -1,0 +1,172 @@
+// Shared pieces of the main-window tests: the offscreen application, small iNES images made on
+// the spot, a driver for the modal dialogs a command opens, and a window in a scratch folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "machine/machine.h"
+#include "shell/nes_form.h"
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+inline QApplication& ShellTestApplication() {
+    static int argc = 1;
+    static char name[] = "zorbel_shell_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QStandardPaths::setTestModeEnabled(true);  // settings away from the user's own
+        auto* created = new QApplication(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+        return created;
+    }();
+    return *app;
+}
+
+// A 16 KB mapper-`mapper` program (8 KB of patterns) that counts its boots in $6000 and, with
+// the vertical-blank interrupt on, its frames in $6001-$6002.
+inline std::vector<uint8_t> TestImage(int mapper = 0, uint8_t flags6Low = 0,
+                                      const char* expansion = "") {
+    std::vector<uint8_t> image(16 + 16384 + 8192, 0);
+    const uint8_t header[] = {'N', 'E', 'S', 0x1A, 1, 1};
+    std::copy(std::begin(header), std::end(header), image.begin());
+    image[6] = static_cast<uint8_t>(((mapper & 0x0F) << 4) | (flags6Low & 0x0F));
+    image[7] = static_cast<uint8_t>(mapper & 0xF0);
+    for (int i = 0; expansion[i] && i < 8; ++i) image[8 + i] = static_cast<uint8_t>(expansion[i]);
+    const uint8_t program[] = {
+        0x78, 0xD8, 0xA2, 0xFF, 0x9A,  // SEI CLD LDX #$FF TXS
+        0xEE, 0x00, 0x60,              // INC $6000        boots
+        0xA9, 0x80, 0x8D, 0x00, 0x20,  // LDA #$80 STA $2000  vertical-blank interrupt on
+        0x4C, 0x0D, 0xC0,              // JMP $C00D
+        0x00, 0x00,                    //
+        0xEE, 0x01, 0x60,              // $C012: INC $6001   frames
+        0xD0, 0x03,                    // BNE +3
+        0xEE, 0x02, 0x60,              // INC $6002
+        0x40,                          // RTI
+    };
+    std::copy(std::begin(program), std::end(program), image.begin() + 16);
+    const size_t vectors = 16 + 0x3FFA;
+    const uint8_t table[] = {0x12, 0xC0, 0x00, 0xC0, 0x12, 0xC0};
+    std::copy(std::begin(table), std::end(table), image.begin() + vectors);
+    return image;
+}
+
+inline void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+// Answers the modal dialogs that come up, one after another, with `answer` (called with the
+// dialog; it must close it). Stops with the object.
+class ModalDriver {
+public:
+    explicit ModalDriver(std::function<void(QWidget*)> answer) : answer_(std::move(answer)) {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                if (busy_) return;
+                busy_ = true;
+                answer_(modal);
+                busy_ = false;
+            }
+        });
+        timer_.start();
+    }
+
+private:
+    std::function<void(QWidget*)> answer_;
+    QTimer timer_;
+    bool busy_ = false;
+};
+
+// Closes any dialog, noting its title (and a message box's text).
+struct DialogLog {
+    QStringList titles;
+    QStringList messages;
+    ModalDriver driver{[this](QWidget* modal) {
+        titles << modal->windowTitle();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) messages << box->text();
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }};
+};
+
+// Accepts file dialogs with the given paths in turn.
+struct FileChooser {
+    QStringList paths;
+    ModalDriver driver{[this](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog || paths.isEmpty()) {
+            if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
+            return;
+        }
+        dialog->selectFile(paths.takeFirst());
+        static_cast<QDialog*>(dialog)->accept();
+    }};
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ShellTestApplication();
+        QSettings("Quillmark", "Zorbel").clear();
+        ASSERT_TRUE(scratch.isValid());
+        formerFolder = std::filesystem::current_path();
+        std::filesystem::current_path(scratch.path().toStdString());
+        window = std::make_unique<TfrmNES>();
+        window->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        window.reset();
+        std::filesystem::current_path(formerFolder);
+    }
+
+    std::filesystem::path Folder() const { return scratch.path().toStdString(); }
+    QString MakeRom(const QString& name, const std::vector<uint8_t>& image = TestImage()) {
+        const std::filesystem::path path = Folder() / name.toStdString();
+        WriteFile(path, image);
+        return QString::fromStdString(path.string());
+    }
+    Machine& M() { return window->machine(); }
+    int Boots() { return M().SaveRam[0]; }
+    int Frames() { return M().SaveRam[1] + 256 * M().SaveRam[2]; }
+    QString Log() const { return window->Terminal->toPlainText(); }
+    // Runs `command` from inside the emulation's message pump, `ms` milliseconds after the
+    // next pump (so a start's intro does not eat the time).
+    void During(int ms, std::function<void()> command) {
+        QObject* context = window.get();
+        QTimer::singleShot(0, context, [context, ms, command = std::move(command)] {
+            QTimer::singleShot(ms, context, command);
+        });
+    }
+    // Starts `path` and pauses it once it has played for `ms` milliseconds.
+    void StartAndPause(const QString& path, int ms = 200) {
+        During(ms, [this] { window->mnuPauseClick(); });
+        window->StartCartridge(path);
+    }
+
+    QTemporaryDir scratch;
+    std::filesystem::path formerFolder;
+    std::unique_ptr<TfrmNES> window;
+};
