@@ -2,6 +2,8 @@
 ;
 ; Picture: a status band (name-table rows 0-3) that never scrolls, then a band scrolled two
 ; tiles to the left, split by the sprite-0 flag (sprite 0 at Y = 24 raises it at line 32).
+;   row 0, columns 4-11   idle loops counted while waiting for the last frame (a measure of
+;                         the processor's time per frame), high byte; row 2 the low byte
 ;   row 1, columns 4-11   joypad 1 as cells, A first (lit = pressed), hex at columns 14-15
 ;   row 3                 stripes: column c shows colour value c mod 4, sub-palette 0
 ;   rows 4-29             the same stripes in sub-palette 1, scrolled: column c shows c + 2
@@ -25,6 +27,8 @@ INES_HEADER 1, 1, 0, 0
 .include "common.inc"
 
 SCROLL_TILES = 2
+idleLo = $0C
+idleHi = $0D
 
 Reset:
     RESET_START
@@ -48,12 +52,18 @@ Reset:
     sta PPUMASK
 
 MainLoop:
-    jsr WaitFrame               ; the NMI has reset the scroll and 8x8 sprites for the top
+    jsr WaitFrameCounting       ; the NMI has reset the scroll and 8x8 sprites for the top
     lda #>OAM
     sta OAMDMA
     jsr ReadJoypad
     lda buttons
     ldx #1
+    jsr ShowByte
+    lda idleHi
+    ldx #0
+    jsr ShowByte
+    lda idleLo
+    ldx #2
     jsr ShowByte
     jsr MoveSprite
     jsr UpdateSound
@@ -84,6 +94,21 @@ Nmi:
     inc frame
     pla
     rti
+
+; WaitFrame that counts its loops (14 cycles each) in idleHi:idleLo.
+.proc WaitFrameCounting
+    lda #0
+    sta idleLo
+    sta idleHi
+    lda frame
+@wait:
+    inc idleLo
+    bne :+
+    inc idleHi
+:   cmp frame
+    beq @wait
+    rts
+.endproc
 
 ; Rows 3-29: column c shows colour value c mod 4.
 .proc DrawStripes

@@ -1,0 +1,38 @@
+#include "tools/headless_host.h"
+
+#include <cstdio>
+
+#include "machine/machine.h"
+#include "platform/midi_output.h"
+
+HeadlessHost::HeadlessHost(const HeadlessOptions& options, MidiService& midi,
+                           MidiCaptureService* capture)
+    : options_(options), midi_(midi), capture_(capture), buttons_(options.input.ButtonsAt(0)) {}
+
+void HeadlessHost::AddLog(std::string_view line) {
+    lastLogLine_.assign(line);
+    if (options_.log) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+    }
+}
+
+// Runs at line 240, after the joypad was sampled for the frame that ends here.
+void HeadlessHost::PumpMessages() {
+    ++frames_;
+    if (capture_ != nullptr) capture_->AdvanceFrame();
+    buttons_ = options_.input.ButtonsAt(frames_);
+    if (frames_ >= options_.frames && machine_ != nullptr) machine_->Running = false;
+}
+
+void HeadlessHost::PresentFrame() {
+    ++drawn_;
+    if (options_.realtime) {
+        pacer_.Wait(static_cast<int>(frames_ - lastPresentFrame_));
+        lastPresentFrame_ = frames_;
+    }
+}
+
+uint8_t HeadlessHost::PollInput1() {
+    return InputStatesFromPad(buttons_);
+}

@@ -1,0 +1,46 @@
+// The program around the machine when it runs without a window: log lines to standard output,
+// the frame count and the input script at each message pump, optional pacing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "machine/host.h"
+#include "platform/frame_pacer.h"
+#include "tools/headless_options.h"
+
+class Machine;
+class MidiCaptureService;
+
+class HeadlessHost : public Host {
+public:
+    // `capture` is the MIDI device when it is the capture service (to advance its clock).
+    HeadlessHost(const HeadlessOptions& options, MidiService& midi, MidiCaptureService* capture);
+
+    void Attach(Machine& machine) { machine_ = &machine; }
+
+    void AddLog(std::string_view line) override;
+    void SetStatusText(std::string_view) override {}
+    void PumpMessages() override;
+    void PresentFrame() override;
+    void RestoreDisplay() override {}
+    uint8_t PollInput1() override;
+    MidiService& Midi() override { return midi_; }
+
+    int64_t Frames() const { return frames_; }
+    int64_t Drawn() const { return drawn_; }
+    const std::string& LastLogLine() const { return lastLogLine_; }
+
+private:
+    const HeadlessOptions& options_;
+    MidiService& midi_;
+    MidiCaptureService* capture_;
+    Machine* machine_ = nullptr;
+    FramePacer pacer_;
+    int64_t frames_ = 0;  // message pumps so far: frames completed
+    int64_t drawn_ = 0;
+    int64_t lastPresentFrame_ = 0;
+    uint8_t buttons_ = 0;  // joypad byte sampled at the end of the current frame
+    std::string lastLogLine_;
+};

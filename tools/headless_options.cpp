@@ -1,0 +1,96 @@
+#include "tools/headless_options.h"
+
+#include <cctype>
+#include <charconv>
+#include <string_view>
+
+const char* const kHeadlessUsage =
+    "usage: zorbel-headless [options] ROM\n"
+    "  --frames N         emulated frames to run (default 60); a frame ends at each line-240\n"
+    "                     message pump\n"
+    "  --snapshot FILE    save the frame picture at the end: .bmp as the snapshot command writes\n"
+    "                     it, .png as PNG\n"
+    "  --input SCRIPT     joypad 1 over time: comma-separated FRAME:BUTTONS items; BUTTONS joins\n"
+    "                     names from A B Select Start Up Down Left Right with '+', empty for\n"
+    "                     none; each item holds from its frame until the next item\n"
+    "                     (e.g. \"30:Start,32:,100:A+Right\")\n"
+    "  --log              print every log line to standard output as it is added\n"
+    "  --midi-log         print every MIDI short message sent, one per line: \"midi \" and 8 hex\n"
+    "                     digits, status byte lowest (e.g. \"midi 00404490\")\n"
+    "  --midi FILE        record the MIDI messages as a Standard MIDI File\n"
+    "  --stats            print one last line: frames=N drawn=D seconds=S fps=F\n"
+    "  --trace FILE       one line per instruction: PC, opcode, A, X, Y, P, S in hex\n"
+    "  --realtime         pace as the window does (default: as fast as possible)\n"
+    "exit status: 0 ran to the end; 1 cartridge refused; 2 usage error; 3 file error\n";
+
+namespace {
+
+int64_t ParseFrames(std::string_view text) {
+    int64_t frames = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), frames);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || frames < 1) {
+        throw UsageError("--frames needs a whole number of at least 1, got \"" + std::string(text) +
+                         "\"");
+    }
+    return frames;
+}
+
+bool HasExtension(const std::filesystem::path& path, std::string_view ext) {
+    std::string actual = path.extension().string();
+    for (char& c : actual) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return actual == ext;
+}
+
+}  // namespace
+
+HeadlessOptions ParseHeadlessOptions(int argc, const char* const* argv) {
+    HeadlessOptions options;
+    bool haveRom = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const auto value = [&]() -> std::string_view {
+            // An empty value would silently turn the option off.
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                throw UsageError(std::string(arg) + " needs a value");
+            }
+            return argv[++i];
+        };
+        if (arg == "--frames") {
+            options.frames = ParseFrames(value());
+        } else if (arg == "--snapshot") {
+            options.snapshot = value();
+            if (!HasExtension(options.snapshot, ".bmp") &&
+                !HasExtension(options.snapshot, ".png")) {
+                throw UsageError("--snapshot needs a file name ending in .bmp or .png");
+            }
+        } else if (arg == "--input") {
+            const std::string_view script = value();
+            try {
+                options.input = InputScript::Parse(script);
+            } catch (const InputScriptError& e) {
+                throw UsageError(std::string("--input: ") + e.what());
+            }
+        } else if (arg == "--log") {
+            options.log = true;
+        } else if (arg == "--midi-log") {
+            options.midiLog = true;
+        } else if (arg == "--midi") {
+            options.midiFile = value();
+        } else if (arg == "--stats") {
+            options.stats = true;
+        } else if (arg == "--trace") {
+            options.trace = value();
+        } else if (arg == "--realtime") {
+            options.realtime = true;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            throw UsageError("unknown option " + std::string(arg));
+        } else if (haveRom) {
+            throw UsageError("only one ROM may be given");
+        } else {
+            options.rom = arg;
+            haveRom = true;
+        }
+    }
+    if (!haveRom) throw UsageError("no ROM given");
+    return options;
+}

@@ -1,0 +1,31 @@
+// The headless runner's command line.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "tools/input_script.h"
+
+struct HeadlessOptions {
+    std::filesystem::path rom;
+    int64_t frames = 60;
+    std::filesystem::path snapshot;  // empty: none; .bmp or .png
+    InputScript input;
+    bool log = false;
+    bool midiLog = false;
+    std::filesystem::path midiFile;  // empty: no recording
+    bool stats = false;
+    std::filesystem::path trace;  // empty: no trace
+    bool realtime = false;
+};
+
+class UsageError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// Throws UsageError for anything the interface does not accept.
+HeadlessOptions ParseHeadlessOptions(int argc, const char* const* argv);
+
+extern const char* const kHeadlessUsage;

@@ -1,0 +1,117 @@
+#include "tools/headless_run.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "cartridge/cartridge.h"
+#include "machine/machine.h"
+#include "platform/bmp_writer.h"
+#include "platform/midi_output.h"
+#include "platform/png_writer.h"
+#include "sound/mmcx.h"
+#include "tools/headless_host.h"
+#include "tools/silent_midi_service.h"
+#include "tools/trace_bus.h"
+
+namespace {
+
+// The tone generator keeps its output on our MIDI service; let go of it before the service
+// goes away, however the run ends.
+struct ToneRelease {
+    const MidiService& midi;
+    ~ToneRelease() { ToneDetach(midi); }
+};
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+FilePtr OpenTrace(const std::filesystem::path& path) {
+    if (path.empty()) return nullptr;
+    FilePtr file(std::fopen(path.c_str(), "w"));
+    if (!file) throw std::runtime_error("Cannot create the trace file " + path.string());
+    return file;
+}
+
+void CloseTrace(FilePtr file, const std::filesystem::path& path) {
+    if (!file) return;
+    const bool failed = std::ferror(file.get()) != 0;
+    if (std::fclose(file.release()) != 0 || failed) {
+        throw std::runtime_error("Cannot write the trace file " + path.string());
+    }
+}
+
+bool IsPng(const std::filesystem::path& path) {
+    std::string ext = path.extension().string();
+    return ext.size() == 4 && (ext[1] == 'p' || ext[1] == 'P');
+}
+
+}  // namespace
+
+int RunHeadless(const HeadlessOptions& options) {
+    std::unique_ptr<MidiCaptureService> capture;
+    SilentMidiService silent;
+    MidiService* midi = &silent;
+    if (options.midiLog || !options.midiFile.empty()) {
+        std::function<void(uint32_t)> log;
+        if (options.midiLog) log = [](uint32_t message) { std::printf("midi %08x\n", message); };
+        capture = std::make_unique<MidiCaptureService>(std::move(log), options.midiFile);
+        midi = capture.get();
+    }
+    const ToneRelease toneRelease{*midi};
+
+    FilePtr trace = OpenTrace(options.trace);
+    HeadlessHost host(options, *midi, capture.get());
+    auto machine = std::make_unique<Machine>(host);  // large: keep it off the stack
+    host.Attach(*machine);
+
+    // The window's start sequence.
+    if (!LoadCartridge(*machine, options.rom)) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", host.LastLogLine().c_str());
+        return kExitRefused;
+    }
+    ToneStart(*midi, machine->ModuleHandle, 44, 255);
+    if (!PrepareCartridge(*machine)) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "Mapper %d is not supported.\n", machine->MapperNumber);
+        return kExitRefused;
+    }
+    machine->ResetMachine();
+    machine->Log("6502 engine started.");
+    machine->MidiOut = std::make_unique<MidiHandle>();
+    machine->MidiOpen = midi->Open(*machine->MidiOut);
+    machine->Running = true;
+
+    const auto started = std::chrono::steady_clock::now();
+    if (trace) {
+        TracingBus(*machine, trace.get()).Run();
+    } else {
+        CpuRun(machine->Cpu, *machine);
+    }
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
+    CloseTrace(std::move(trace), options.trace);
+
+    // The picture outlives the discharge, as the snapshot command relies on.
+    DischargeCartridge(*machine);
+    if (capture) capture->Finish();
+    if (!options.snapshot.empty()) {
+        if (IsPng(options.snapshot)) {
+            WritePng(options.snapshot, machine->FramePicture, machine->ColorTable);
+        } else {
+            WriteBmp(options.snapshot, machine->FramePicture, machine->ColorTable);
+        }
+    }
+    if (options.stats) {
+        const double fps = seconds.count() > 0 ? host.Frames() / seconds.count() : 0.0;
+        std::printf("frames=%lld drawn=%lld seconds=%.3f fps=%.1f\n",
+                    static_cast<long long>(host.Frames()), static_cast<long long>(host.Drawn()),
+                    seconds.count(), fps);
+    }
+    std::fflush(stdout);
+    return kExitOk;
+}
