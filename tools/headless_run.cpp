@@ -107,7 +107,8 @@ int RunHeadless(const HeadlessOptions& options) {
         }
     }
     if (options.stats) {
-        const double fps = seconds.count() > 0 ? host.Frames() / seconds.count() : 0.0;
+        const double fps =
+            seconds.count() > 0 ? static_cast<double>(host.Frames()) / seconds.count() : 0.0;
         std::printf("frames=%lld drawn=%lld seconds=%.3f fps=%.1f\n",
                     static_cast<long long>(host.Frames()), static_cast<long long>(host.Drawn()),
                     seconds.count(), fps);
