@@ -64,6 +64,9 @@ inline constexpr std::array<uint8_t, 256> FlagTable = [] {
     return table;
 }();
 
+// The compiler would otherwise leave the larger opcode helpers out of line.
+#define MF6502_ALWAYS_INLINE __attribute__((always_inline))
+
 namespace mf6502_detail {
 
 template <class Bus>
@@ -173,7 +176,7 @@ uint16_t CpuRun(CpuState& cpu, Bus& bus) {
         cpu.P = static_cast<uint8_t>((cpu.P & ~kFlagC) | (d >= 0 ? kFlagC : 0));
         SetNZ(cpu, static_cast<uint8_t>(d));
     };
-    auto adc = [&](uint8_t m) {
+    auto adc = [&](uint8_t m) MF6502_ALWAYS_INLINE {
         const int carry = cpu.P & kFlagC;
         if (cpu.P & kFlagD) {
             // Decimal: digit by digit; N, V and Z keep their values.
@@ -195,7 +198,7 @@ uint16_t CpuRun(CpuState& cpu, Bus& bus) {
                                      (t > 0xFF ? kFlagC : 0));
         cpu.A = r;
     };
-    auto sbc = [&](uint8_t m) {
+    auto sbc = [&](uint8_t m) MF6502_ALWAYS_INLINE {
         const int borrowIn = 1 - (cpu.P & kFlagC);
         if (cpu.P & kFlagD) {
             // Decimal: a digit that went below zero shows as bit 4 of its 8-bit difference.
@@ -496,3 +499,5 @@ uint16_t CpuRun(CpuState& cpu, Bus& bus) {
         if (event != leNone) CpuInterrupt(cpu, bus, event);
     }
 }
+
+#undef MF6502_ALWAYS_INLINE
