@@ -178,8 +178,8 @@ TEST_F(Headless, LogAndExitStatusOfANormalRun) {
 }
 
 TEST_F(Headless, MidiLogShowsTheCartridgesNotes) {
-    const RunResult result =
-        Run({"--midi-log", "--frames", "40", (kRoms / "nrom_test.nes").string()});
+    const RunResult result = Run({"--midi-log", "--midi", "notes.mid", "--frames", "40",
+                                  (kRoms / "nrom_test.nes").string()});
     ASSERT_EQ(result.status, 0) << result.err;
     const std::vector<std::string> expected = {
         // the tone generator: program 80 on channels 0-3
@@ -204,6 +204,10 @@ TEST_F(Headless, MidiLogShowsTheCartridgesNotes) {
         "midi 00004492",
     };
     EXPECT_EQ(result.OutLines(), expected);
+    // --midi records the same messages as a Standard MIDI File.
+    const std::vector<uint8_t> recording = ReadAll(dir_ / "notes.mid");
+    ASSERT_GE(recording.size(), 4u);
+    EXPECT_EQ(std::string(recording.begin(), recording.begin() + 4), "MThd");
 }
 
 TEST_F(Headless, BatteryCounterSurvivesTwoRuns) {
