@@ -2,7 +2,7 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
-FUZZ_TARGETS = fuzz_cartridge fuzz_program
+FUZZ_TARGETS = fuzz_cartridge fuzz_program fuzz_settings
 JOBS       ?= $(shell nproc)
 
 .PHONY: all deps build run test test-asan test-fuzz bench clean
@@ -16,9 +16,10 @@ build: deps
 	cmake -S . -B $(BUILD) -G Ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Runs the program on the bundled cartridge.
+# Opens the window on the bundled demo cartridge (the mapper-0 test cartridge until it exists).
 run: build
-	$(BUILD)/tools/zorbel-headless --log --stats --frames 300 $(BUILD)/roms/nrom_test.nes
+	@rom=$(BUILD)/roms/demo.nes; [ -f "$$rom" ] || rom=$(BUILD)/roms/nrom_test.nes; \
+	  echo "$(BUILD)/zorbel $$rom"; $(BUILD)/zorbel "$$rom"
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
