@@ -36,7 +36,10 @@ int ParseModePart(const QString& text) {
 }  // namespace
 
 void TfrmNES::StoreWindowPlacement() {
-    placement_ = Placement{geometry(), windowState()};
+    // In the full-screen look the windowed placement stored on the way in is the one to keep.
+    if (border_ == Border::None && placement_) return;
+    placement_ = Placement{isFullScreen() ? normalGeometry() : geometry(),
+                           windowState() & ~Qt::WindowFullScreen};
 }
 
 void TfrmNES::RestoreWindowPlacement() {

@@ -111,6 +111,42 @@ TEST_F(WindowTest, LoadingDuringPlayFreesTheFirstAndFreeDisablesTheCommands) {
     EXPECT_EQ(window->RunDepth(), 0);
 }
 
+TEST_F(WindowTest, ClosingDuringPlaySavesTheBatteryAndEndsTheLoop) {
+    During(200, [&] { window->close(); });
+    window->StartCartridge(MakeRom("saved.nes", TestImage(0, 0x02)));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->CartridgeLoaded());
+    EXPECT_EQ(window->RunDepth(), 0);
+    EXPECT_TRUE(std::filesystem::exists(Folder() / "saved.sav"));
+}
+
+TEST_F(WindowTest, HeldKeysReachJoypadOneUntilTheWindowLosesFocus) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    uint8_t held = 0, released = 0, unfocused = 0;
+    During(100, [&] {
+        QTest::keyPress(window.get(), Qt::Key_Return);  // Start by default
+        QTest::keyPress(window.get(), Qt::Key_Right);
+        During(100, [&] {
+            held = M().Pad1State;
+            QTest::keyRelease(window.get(), Qt::Key_Return);
+            During(100, [&] {
+                released = M().Pad1State;
+                QEvent deactivate(QEvent::WindowDeactivate);
+                QApplication::sendEvent(window.get(), &deactivate);
+                During(100, [&] {
+                    unfocused = M().Pad1State;
+                    window->mnuPauseClick();
+                });
+            });
+        });
+    });
+    window->StartCartridge(MakeRom("game.nes"));
+    EXPECT_EQ(held, 0x88);  // Right and Start
+    EXPECT_EQ(released, 0x80);
+    EXPECT_EQ(unfocused, 0x00);
+}
+
 TEST_F(WindowTest, RefusedImagesEndWithNoCartridge) {
     std::vector<uint8_t> unsigned_ = TestImage();
     unsigned_[0] = 'X';
