@@ -87,14 +87,14 @@ public:
     void* ModuleHandle = nullptr;  // opaque on Linux; handed to the tone generator
 
     // --- Beside the declared fields --------------------------------------------------------
-    MapperState Mapper;                                  // the mapper unit's registers
+    MapperState Mapper;      // the mapper unit's registers
     std::string MidiOutput;  // stored setting "MidiOutput": which MIDI backend to open
     // Bumped by the window whenever a command restarts the emulation (start, Run, Reset) while
     // a run loop is already active: that loop carries on with the new state instead of nesting
     // a second one, so LineTick drops the interrupt it had decided before its message pump.
     uint32_t RunGeneration = 0;
     uint8_t FramePicture[kPictureHeight][kPictureWidth] = {};  // colour indices
-    std::array<uint32_t, 256> ColorTable{};  // 0x00RRGGBB; 0-63 MasterPalette
+    std::array<uint32_t, 256> ColorTable{};  // 0x00RRGGBB; MasterPalette, repeated above 63
     Host& host;
 
     // --- Memory map ($0000-$1FFF work RAM x4; $2000-$5FFF ports; $6000-$7FFF save RAM;
@@ -135,9 +135,7 @@ public:
     void SpriteDma(uint8_t value);
     void RenderBand(int32_t first, int32_t last);
     void DrawSprites(int32_t first, int32_t limit);
-    uint8_t PatternByte(uint16_t address) const {
-        return PpuPages[address >> 10][address & 0x3FF];
-    }
+    uint8_t PatternByte(uint16_t address) const { return PpuPages[address >> 10][address & 0x3FF]; }
 
     // Joypads
     void SampleInput();

@@ -92,6 +92,31 @@ TEST_F(MemoryMapTest, SoundAndJoypadPortsReadBackTheirLastWrite) {
     EXPECT_TRUE(host.logs.empty());
 }
 
+TEST_F(MemoryMapTest, PeriodRegistersSoundTheirOwnChannel) {
+    for (int channel = 0; channel < 4; ++channel) {
+        for (int reg : {2, 3}) {
+            std::fill(std::begin(machine.ChannelLength), std::end(machine.ChannelLength), 0);
+            host.statusText.clear();
+            machine.BusWrite(static_cast<uint16_t>(0x4003 + 4 * channel), 0xF8);
+            machine.BusWrite(static_cast<uint16_t>(0x4000 + 4 * channel + reg), 0xF8);
+            EXPECT_EQ(host.statusText.rfind("ch : " + std::to_string(channel) + " ", 0), 0u)
+                << host.statusText;
+            for (int other = 0; other < 4; ++other) {
+                EXPECT_EQ(machine.ChannelLength[other] != 0, other == channel)
+                    << "write to channel " << channel << " register " << reg;
+            }
+        }
+    }
+    host.statusText.clear();
+    for (int address : {0x4000, 0x4001, 0x4008, 0x400D, 0x4010, 0x4013, 0x4017}) {
+        machine.BusWrite(static_cast<uint16_t>(address), 0xFF);
+    }
+    EXPECT_EQ(host.statusText, "");
+    machine.BusWrite(0x4015, 0x00);  // every channel switched off
+    EXPECT_EQ(machine.ChannelLength[3], 0);
+    EXPECT_EQ(machine.IoRegs[0x15], 0);
+}
+
 TEST_F(MemoryMapTest, SpriteDmaPortIsNeverStored) {
     machine.BusWrite(0x4014, 0x02);
     EXPECT_EQ(machine.BusRead(0x4014), 0);
