@@ -1,6 +1,7 @@
 // Program entry: the application, its one main window, and the message loop.
 #include <QApplication>
 #include <QTimer>
+#include <QWindow>
 
 #include "shell/nes_form.h"
 
@@ -13,8 +14,19 @@ int main(int argc, char* argv[]) {
     // `zorbel ROM` starts that cartridge once the window shows.
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() > 1) {
+        // Once the window is on screen, so that the intro is seen.
         const QString path = arguments.at(1);
-        QTimer::singleShot(0, &frmNES, [&frmNES, path] { frmNES.StartCartridge(path); });
+        auto* waitForScreen = new QTimer(&frmNES);
+        int waited = 0;
+        QObject::connect(waitForScreen, &QTimer::timeout, &frmNES,
+                         [&frmNES, path, waitForScreen, waited]() mutable {
+                             QWindow* window = frmNES.windowHandle();
+                             if (window && !window->isExposed() && ++waited < 100) return;
+                             waitForScreen->deleteLater();
+                             waitForScreen->stop();
+                             frmNES.StartCartridge(path);
+                         });
+        waitForScreen->start(10);
     }
     return QApplication::exec();
 }

@@ -19,6 +19,7 @@ TEST_F(WindowTest, PresentationsKeepTheConsolesPace) {
         });
     });
     window->StartCartridge(MakeRom("game.nes"));
+    RecordProperty("presentations_per_second", std::to_string(perSecond));
     // About 20 a second; a loose band, since a shared machine may stall now and then.
     EXPECT_GT(perSecond, 14.0);
     EXPECT_LT(perSecond, 24.0);
