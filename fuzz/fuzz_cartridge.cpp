@@ -24,6 +24,8 @@ std::filesystem::path WorkFolder() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto image = WorkFolder() / "fuzz.nes";
+    // Each input starts without a battery file, so a run never depends on the one before.
+    std::filesystem::remove(WorkFolder() / "fuzz.sav");
     {
         std::ofstream out(image, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -32,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto machine = std::make_unique<Machine>(host);
     host.machine = machine.get();
     host.framesLeft = 4;
-    host.inputSeed = size;
+    host.inputSeed = static_cast<uint32_t>(size);
     try {
         if (!LoadCartridge(*machine, image)) return 0;
         ToneStart(host.Midi(), nullptr, 44, 255);

@@ -6,12 +6,16 @@
 #include <string_view>
 
 #include "machine/machine.h"
+#include "sound/mmcx.h"
 
 class FuzzHost : public Host, private MidiService {
 public:
     Machine* machine = nullptr;
     int framesLeft = 0;
     uint32_t inputSeed = 0;
+
+    // The tone generator may hold an output on this service; it must not outlive the host.
+    ~FuzzHost() override { ToneDetach(*this); }
 
     void AddLog(std::string_view) override {}
     void SetStatusText(std::string_view) override {}

@@ -12,6 +12,7 @@
 
 #include "cartridge/cartridge.h"
 #include "fuzz/fuzz_host.h"
+#include "sound/mmcx.h"
 
 namespace {
 constexpr std::array<uint8_t, 21> kMappers = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9, 10,
@@ -33,15 +34,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t mapper = data[0] < 0xF0 ? kMappers[data[0] % kMappers.size()] : data[0];
     const uint8_t prgCount = static_cast<uint8_t>(1 + data[2] % 4);
     const uint8_t chrCount = static_cast<uint8_t>(data[3] % 3);
-    std::vector<uint8_t> image = {'N', 'E', 'S', 0x1A, prgCount, chrCount,
+    std::vector<uint8_t> image = {'N',
+                                  'E',
+                                  'S',
+                                  0x1A,
+                                  prgCount,
+                                  chrCount,
                                   static_cast<uint8_t>((mapper << 4) | (data[1] & 0x0B)),
-                                  static_cast<uint8_t>(mapper & 0xF0), 0, 0, 0, 0, 0, 0, 0, 0};
+                                  static_cast<uint8_t>(mapper & 0xF0),
+                                  0,
+                                  0,
+                                  0,
+                                  0,
+                                  0,
+                                  0,
+                                  0,
+                                  0};
     const size_t body = prgCount * 16384u + chrCount * 8192u;
     const uint8_t* program = data + 4;
     const size_t programSize = size - 4;
     for (size_t i = 0; i < body; ++i) image.push_back(program[i % programSize]);
 
     const auto path = WorkFolder() / "program.nes";
+    std::filesystem::remove(WorkFolder() / "program.sav");
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(image.data()),
@@ -53,7 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host.framesLeft = 30;
     host.inputSeed = static_cast<uint32_t>(data[1] * 7919u + size);
     try {
-        if (!LoadCartridge(*machine, path) || !PrepareCartridge(*machine)) return 0;
+        if (!LoadCartridge(*machine, path)) return 0;
+        ToneStart(host.Midi(), nullptr, 44, 255);
+        if (!PrepareCartridge(*machine)) return 0;
         machine->ResetMachine();
         machine->MidiOut = std::make_unique<MidiHandle>();
         machine->MidiOpen = host.Midi().Open(*machine->MidiOut);
