@@ -1,0 +1,102 @@
+// Once a cartridge runs, a frame allocates nothing: every allocation made while frames run after
+// a warm-up is counted through a replaced global operator new.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "cartridge/cartridge.h"
+#include "machine/machine.h"
+#include "sound/mmcx.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+// Runs `frames` frames, pressing pseudo-random buttons, and notes the allocation count at the
+// end of the warm-up and at the end of the run. Logs are counted, not kept.
+class CountingHost : public Host, private MidiService {
+public:
+    Machine* machine = nullptr;
+    long warmUpFrames = 0;
+    long frames = 0;
+    long frame = 0;
+    long atWarmUp = 0;
+    long atEnd = 0;
+    long logLines = 0;
+    uint32_t seed = 12345;
+
+    ~CountingHost() override { ToneDetach(*this); }
+    void AddLog(std::string_view) override { ++logLines; }
+    void SetStatusText(std::string_view) override {}
+    void PumpMessages() override {
+        ++frame;
+        if (frame == warmUpFrames) atWarmUp = allocations.load();
+        if (frame == frames) {
+            atEnd = allocations.load();
+            machine->Running = false;
+        }
+    }
+    void PresentFrame() override {}
+    void RestoreDisplay() override {}
+    uint8_t PollInput1() override {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<uint8_t>(seed >> 24);
+    }
+    MidiService& Midi() override { return *this; }
+
+private:
+    bool Open(MidiHandle& handle) override {
+        handle = 1;
+        return true;
+    }
+    void Reset(MidiHandle) override {}
+    void ShortMsg(MidiHandle, uint32_t) override {}
+    void Close(MidiHandle) override {}
+};
+
+TEST(FrameAllocationTest, RunningFramesAllocatesNothing) {
+    for (const char* rom : {"nrom_test.nes", "demo.nes"}) {
+        SCOPED_TRACE(rom);
+        CountingHost host;
+        auto machine = std::make_unique<Machine>(host);
+        host.machine = machine.get();
+        host.warmUpFrames = 60;
+        host.frames = 3000;
+        ASSERT_TRUE(LoadCartridge(*machine, std::string(ZORBEL_ROM_DIR "/") + rom));
+        ToneStart(host.Midi(), nullptr, 44, 255);
+        ASSERT_TRUE(PrepareCartridge(*machine));
+        machine->ResetMachine();
+        machine->MidiOut = std::make_unique<MidiHandle>();
+        machine->MidiOpen = host.Midi().Open(*machine->MidiOut);
+        machine->Running = true;
+        const long logLinesBefore = host.logLines;
+        CpuRun(machine->Cpu, *machine);
+
+        ASSERT_EQ(host.frame, host.frames);
+        ASSERT_GT(host.atWarmUp, 0) << "the counting operator new is not in force";
+        EXPECT_EQ(host.atEnd - host.atWarmUp, 0)
+            << "allocations in " << host.frames - host.warmUpFrames << " frames";
+        EXPECT_EQ(host.logLines, logLinesBefore) << "the program made unanswered accesses";
+        DischargeCartridge(*machine);
+    }
+}
+
+}  // namespace
