@@ -10,6 +10,7 @@
 #include <map>
 
 #include "cartridge/rom_property_form.h"
+#include "machine/palette.h"
 #include "platform/dx_draw.h"
 #include "window_fixture.h"
 
@@ -483,6 +484,10 @@ TEST_F(WindowTest, FullScreenModesAndTheirErrors) {
         } else {
             EXPECT_TRUE(dialogs.messages.isEmpty());
             EXPECT_EQ(window->dxDraw->CurrentMode(), c.used);
+            // 8-bit modes show the palette's first colour behind the intro, others black.
+            const QRgb background =
+                c.used.BitCount == 8 ? 0xFF000000u | MasterPalette[0] : qRgb(0, 0, 0);
+            EXPECT_EQ(window->dxDraw->DeviceColorZero(), background);
         }
         // A second F12 always comes back.
         QTest::keyClick(window.get(), Qt::Key_F12);
