@@ -388,7 +388,9 @@ void TfrmNES::AddLog(std::string_view line) {
 }
 
 void TfrmNES::SetStatusText(std::string_view text) {
-    statusBar()->showMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    // The bar keeps its two-panel layout: it holds the simple text without drawing it.
+    statusBar()->setProperty("SimpleText",
+                             QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 void TfrmNES::PumpMessages() {

@@ -511,6 +511,18 @@ TEST_F(WindowTest, IntroPlaysFortyFourStepsAndFillsAllButTheLastRow) {
     EXPECT_EQ(window->PresentCount(), 44);
 }
 
+TEST_F(WindowTest, SoundTextIsHeldByTheStatusBarWithoutReplacingItsPanels) {
+    StartAndPause(MakeRom("game.nes"));
+    M().BusWrite(0x4002, 0xFD);
+    M().BusWrite(0x4003, 0x08);
+    // The length figure is the one left by the game's own earlier period writes.
+    EXPECT_TRUE(window->statusBar()
+                    ->property("SimpleText")
+                    .toString()
+                    .startsWith("ch : 0 freq : 440 octava : 4 f : 68 len : "));
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -518,3 +530,4 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
