@@ -26,18 +26,6 @@
 #include "sound/mmcx.h"
 
 namespace {
-// Stands in when no MIDI backend can be made: every open fails, so the game runs silent.
-class NoMidiService : public MidiService {
-public:
-    bool Open(MidiHandle& handle) override {
-        handle = 0;
-        return false;
-    }
-    void Reset(MidiHandle) override {}
-    void ShortMsg(MidiHandle, uint32_t) override {}
-    void Close(MidiHandle) override {}
-};
-
 QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
                  const QKeySequence& shortcut = {}) {
     QAction* action = menu->addAction(caption);
@@ -212,7 +200,6 @@ void TfrmNES::RefreshMidiService() {
     if (midi_ && midiSetting_ == machine_->MidiOutput) return;
     ToneStop();  // the generator's output belongs to the service being replaced
     midi_ = CreateMidiService(machine_->MidiOutput);
-    if (!midi_) midi_ = std::make_unique<NoMidiService>();
     midiSetting_ = machine_->MidiOutput;
 }
 

@@ -13,7 +13,6 @@
 #include "platform/png_writer.h"
 #include "sound/mmcx.h"
 #include "tools/headless_host.h"
-#include "tools/silent_midi_service.h"
 #include "tools/trace_bus.h"
 
 namespace {
@@ -53,9 +52,10 @@ bool IsPng(const std::filesystem::path& path) {
 }  // namespace
 
 int RunHeadless(const HeadlessOptions& options) {
+    // Without --midi or --midi-log no device opens, as on a system without MIDI output.
     std::unique_ptr<MidiCaptureService> capture;
-    SilentMidiService silent;
-    MidiService* midi = &silent;
+    const std::unique_ptr<MidiService> silent = CreateMidiService("none");
+    MidiService* midi = silent.get();
     if (options.midiLog || !options.midiFile.empty()) {
         std::function<void(uint32_t)> log;
         if (options.midiLog) log = [](uint32_t message) { std::printf("midi %08x\n", message); };
