@@ -24,6 +24,7 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory test-fuzz
 
 # The core's tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
