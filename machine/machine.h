@@ -99,32 +99,51 @@ public:
 
     // --- Memory map ($0000-$1FFF work RAM x4; $2000-$5FFF ports; $6000-$7FFF save RAM;
     //     $8000-$FFFF program ROM through CpuPages, writes to the mapper) --------------------
-    uint8_t BusRead(uint16_t address) {
-        switch (address >> 13) {
-            case 0: return WorkRam[address & 0x7FF];
-            case 1:
-            case 2: return PortRead(address);
-            case 3: return SaveRam[address & 0x1FFF];
-            default: return CpuPages[address >> 13][address & 0x1FFF];
-        }
+    // Inlined into every opcode of the run loop; the tests run from the most frequent case.
+    [[gnu::always_inline]] uint8_t BusRead(uint16_t address) {
+        if (address < 0x2000) return WorkRam[address & 0x7FF];
+        if (address >= 0x8000) return CpuPages[address >> 13][address & 0x1FFF];
+        if (address >= 0x6000) return SaveRam[address & 0x1FFF];
+        return PortRead(address);
     }
-    void BusWrite(uint16_t address, uint8_t value) {
-        switch (address >> 13) {
-            case 0: WorkRam[address & 0x7FF] = value; return;
-            case 1:
-            case 2: PortWrite(address, value); return;
-            case 3: SaveRam[address & 0x1FFF] = value; return;
-            default: Mapper.MapperWrite(*this, address, value); return;
+    [[gnu::always_inline]] void BusWrite(uint16_t address, uint8_t value) {
+        if (address < 0x2000) {
+            WorkRam[address & 0x7FF] = value;
+        } else if (address >= 0x8000) {
+            Mapper.MapperWrite(*this, address, value);
+        } else if (address >= 0x6000) {
+            SaveRam[address & 0x1FFF] = value;
+        } else {
+            PortWrite(address, value);
         }
     }
     // Opcode and operand reads: never reaches a port.
-    uint8_t BusFetch(uint16_t address) {
+    [[gnu::always_inline]] uint8_t BusFetch(uint16_t address) {
         if (address >= 0x8000) return CpuPages[address >> 13][address & 0x1FFF];
         switch (address >> 13) {
             case 0: return WorkRam[address & 0x7FF];
             case 3: return SaveRam[address & 0x1FFF];
             default: return 0xFF;  // no program runs from the port area
         }
+    }
+    // The processor fetches straight from these blocks (the same bytes BusFetch gives): a
+    // program ROM window, a 2 KB mirror of work RAM, or save RAM. None for the port area.
+    [[gnu::always_inline]] bool CodeWindowAt(uint16_t address, CodeWindow& window) const {
+        if (address >= 0x8000) {
+            window = {CpuPages[address >> 13], static_cast<uint16_t>(address & 0xE000), 0x2000};
+            return window.base != nullptr;
+        }
+        switch (address >> 13) {
+            case 0: window = {WorkRam, static_cast<uint16_t>(address & 0xF800), 0x800}; return true;
+            case 3: window = {SaveRam, 0x6000, 0x2000}; return true;
+            default: return false;
+        }
+    }
+    // Only mapper writes switch the program ROM banks behind the windows.
+    static bool WriteMayRemap(uint16_t address) { return address >= 0x8000; }
+    // Only port reads change anything (flags, counters, the log); memory reads never do.
+    static bool ReadMayHaveEffects(uint16_t address) {
+        return address >= 0x2000 && address < 0x6000;
     }
     uint8_t PortRead(uint16_t address);
     void PortWrite(uint16_t address, uint8_t value);

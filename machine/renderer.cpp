@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "machine/machine.h"
@@ -25,6 +28,34 @@ inline unsigned PixelValue(PlanePair planes, int j) {
     const uint8_t pair = (j & 1) ? planes.odd : planes.even;
     return (pair >> (6 - (j & 6))) & 3;
 }
+
+// The background draws a tile's pattern row as one 8-byte word: PlaneMask[b] has byte j
+// (in memory order, so pixel j) all ones when bit 7 - j of the plane byte b is set.
+constexpr std::array<uint64_t, 256> kPlaneMask = [] {
+    std::array<uint64_t, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+        std::array<uint8_t, 8> bytes{};
+        for (int j = 0; j < 8; ++j) bytes[j] = ((b >> (7 - j)) & 1) ? 0xFF : 0x00;
+        table[b] = std::bit_cast<uint64_t>(bytes);
+    }
+    return table;
+}();
+
+constexpr uint64_t Broadcast(uint8_t value) {
+    return value * 0x0101010101010101ull;
+}
+
+// A sub-palette's four colours in every byte, arranged so that with the plane masks a (low
+// plane) and b (high plane) the pixels are base ^ (a & low) ^ (b & high) ^ (a & b & both).
+struct SubPaletteWords {
+    uint64_t base, low, high, both;
+};
+
+SubPaletteWords MakeWords(const uint8_t* colors) {
+    const auto mix = [](unsigned bits) { return Broadcast(static_cast<uint8_t>(bits)); };
+    return {mix(colors[0]), mix(colors[0] ^ colors[1]), mix(colors[0] ^ colors[2]),
+            mix(colors[0] ^ colors[1] ^ colors[2] ^ colors[3])};
+}
 }  // namespace
 
 void Machine::RenderBand(int32_t first, int32_t last) {
@@ -38,6 +69,15 @@ void Machine::RenderBand(int32_t first, int32_t last) {
         const uint16_t patBase = (PpuControl & 0x10) ? 0x1000 : 0;
         const uint16_t ntBase = static_cast<uint16_t>(0x2000 + 0x400 * (PpuControl & 3));
         const uint8_t* palette = VideoRam + 0x3F00;
+        SubPaletteWords words[4];
+        for (int s = 0; s < 4; ++s) words[s] = MakeWords(palette + 4 * s);
+
+        // The 32 tiles of a row of the name table, resolved once for its (up to) 8 rows:
+        // where each tile's 16 pattern bytes are and which sub-palette it takes.
+        const uint8_t* tilePattern[32];
+        const SubPaletteWords* tileWords[32];
+        int32_t resolvedRow = -1;
+
         const int32_t from = std::max(first, 0);
         const int32_t to = std::min(last, kPictureHeight - 1);
         for (int32_t row = from; row <= to; ++row) {
@@ -49,25 +89,35 @@ void Machine::RenderBand(int32_t first, int32_t last) {
                 tileRow -= 30;
                 table ^= 0x800;
             }
+            const int32_t rowKey = table << 6 | tileRow;
+            if (rowKey != resolvedRow) {
+                resolvedRow = rowKey;
+                for (int32_t t = 0; t < 32; ++t) {
+                    int32_t column = (ScrollX >> 3) + t;  // whole tiles only: fine X is ignored
+                    uint16_t tileTable = table;
+                    if (column >= 32) {
+                        column -= 32;
+                        tileTable ^= 0x400;
+                    }
+                    // A vertical scroll above 239 stored directly could push the row past 29;
+                    // the masks keep even that inside VideoRam.
+                    const uint8_t tile = VideoRam[(tileTable + 32 * tileRow + column) & 0x3FFF];
+                    const uint8_t attribute =
+                        VideoRam[(tileTable + 0x3C0 + 8 * (tileRow >> 2) + (column >> 2)) & 0x3FFF];
+                    const unsigned sub = (attribute >> ((column & 2) + 2 * (tileRow & 2))) & 3;
+                    // A tile's 16 bytes never straddle a 1 KB pattern page.
+                    const uint16_t address = static_cast<uint16_t>(patBase + 16 * tile);
+                    tilePattern[t] = PpuPages[address >> 10] + (address & 0x3FF);
+                    tileWords[t] = &words[sub];
+                }
+            }
             uint8_t* out = FramePicture[row];
             for (int32_t t = 0; t < 32; ++t) {
-                int32_t column = (ScrollX >> 3) + t;  // whole tiles only: fine X is ignored
-                uint16_t tileTable = table;
-                if (column >= 32) {
-                    column -= 32;
-                    tileTable ^= 0x400;
-                }
-                // A vertical scroll above 239 stored directly could push the row past 29;
-                // the masks keep even that inside VideoRam.
-                const uint8_t tile = VideoRam[(tileTable + 32 * tileRow + column) & 0x3FFF];
-                const uint8_t attribute =
-                    VideoRam[(tileTable + 0x3C0 + 8 * (tileRow >> 2) + (column >> 2)) & 0x3FFF];
-                const unsigned sub = ((attribute >> ((column & 2) + 2 * (tileRow & 2))) & 3) * 4;
-                const uint16_t address = static_cast<uint16_t>(patBase + 16 * tile + fineY);
-                const PlanePair planes = Interleave(
-                    PatternByte(address), PatternByte(static_cast<uint16_t>(address + 8)));
-                uint8_t* pixel = out + 8 * t;
-                for (int j = 0; j < 8; ++j) pixel[j] = palette[sub + PixelValue(planes, j)];
+                const uint64_t a = kPlaneMask[tilePattern[t][fineY]];
+                const uint64_t b = kPlaneMask[tilePattern[t][fineY + 8]];
+                const SubPaletteWords& w = *tileWords[t];
+                const uint64_t pixels = w.base ^ (a & w.low) ^ (b & w.high) ^ (a & b & w.both);
+                std::memcpy(out + 8 * t, &pixels, sizeof pixels);
             }
         }
     }

@@ -1,0 +1,156 @@
+// The machine's own run loop fetches straight from memory windows and skips the passes of a
+// waiting loop that has reached a fixed point; a bus without windows gets the plain loop on
+// the record. Frame by frame, both must leave the machine in exactly the same state.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cartridge/cartridge.h"
+#include "tests/machine/test_host.h"
+
+namespace {
+
+// The machine behind a bus that offers no code windows: CpuRun takes the record loop.
+struct PlainBus {
+    Machine& machine;
+    uint8_t BusFetch(uint16_t address) { return machine.BusFetch(address); }
+    uint8_t BusRead(uint16_t address) { return machine.BusRead(address); }
+    void BusWrite(uint16_t address, uint8_t value) { machine.BusWrite(address, value); }
+    LineEvent LineTick() { return machine.LineTick(); }
+};
+static_assert(mf6502_detail::HasCodeWindows<Machine>);
+static_assert(!mf6502_detail::HasCodeWindows<PlainBus>);
+
+uint64_t Hash(const void* data, size_t size, uint64_t hash = 1469598103934665603ull) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
+
+// Everything a frame leaves behind that the run loop could get wrong.
+uint64_t StateHash(const Machine& m) {
+    const CpuState& c = m.Cpu;
+    const int32_t cpu[] = {c.A,
+                           c.P,
+                           c.X,
+                           c.Y,
+                           c.S,
+                           c.PC,
+                           c.CyclesLeft,
+                           c.PendingEvent,
+                           c.DeliverPending,
+                           c.SavedCyclesLeft,
+                           m.CurrentLine,
+                           m.PpuStatus,
+                           m.PpuControl,
+                           m.VramAddress,
+                           m.ScrollX,
+                           m.ScrollY};
+    uint64_t h = Hash(cpu, sizeof cpu);
+    h = Hash(m.WorkRam, sizeof m.WorkRam, h);
+    h = Hash(m.SaveRam, sizeof m.SaveRam, h);
+    h = Hash(m.VideoRam, sizeof m.VideoRam, h);
+    h = Hash(m.SpriteRam, sizeof m.SpriteRam, h);
+    h = Hash(m.IoRegs, sizeof m.IoRegs, h);
+    return Hash(m.FramePicture, sizeof m.FramePicture, h);
+}
+
+// Runs `frames` frames with buttons that change every few frames, and returns the state hash
+// at every message pump, then the log's length.
+// The first message pump after which the two traces differ, or -1 (the last entry is the log's
+// length).
+int FirstDifference(const std::vector<uint64_t>& a, const std::vector<uint64_t>& b) {
+    const auto [i, j] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return i == a.end() && j == b.end() ? -1 : static_cast<int>(i - a.begin());
+}
+
+template <class MakeBus>
+std::vector<uint64_t> Trace(TestHost& host, Machine& machine, int frames, MakeBus makeBus) {
+    std::vector<uint64_t> hashes;
+    host.onPump = [&] {
+        hashes.push_back(StateHash(machine));
+        host.input1 = static_cast<uint8_t>((host.pumps / 5) * 37);
+        if (host.pumps >= frames) machine.Running = false;
+    };
+    machine.ResetMachine();
+    machine.Running = true;
+    decltype(auto) bus = makeBus(machine);
+    CpuRun(machine.Cpu, bus);
+    hashes.push_back(host.logs.size());
+    return hashes;
+}
+
+std::vector<uint64_t> TraceCartridge(const std::filesystem::path& rom, bool windowed) {
+    TestHost host;
+    auto machine = std::make_unique<Machine>(host);
+    if (!LoadCartridge(*machine, rom) || !PrepareCartridge(*machine)) return {};
+    constexpr int kFrames = 240;
+    if (windowed) return Trace(host, *machine, kFrames, [](Machine& m) -> Machine& { return m; });
+    return Trace(host, *machine, kFrames, [](Machine& m) { return PlainBus{m}; });
+}
+
+TEST(RunLoopEquivalence, OurCartridgesRunAlikeOnBothLoops) {
+    std::vector<std::filesystem::path> roms;
+    for (const auto& entry : std::filesystem::directory_iterator(ZORBEL_ROM_DIR)) {
+        if (entry.path().extension() == ".nes") roms.push_back(entry.path());
+    }
+    ASSERT_FALSE(roms.empty()) << "no cartridges in " << ZORBEL_ROM_DIR;
+    // The battery cartridge looks for its file in the current folder: keep it empty.
+    const auto cwd = std::filesystem::current_path();
+    const auto scratch = std::filesystem::temp_directory_path() / "zorbel_run_loop_test";
+    std::filesystem::create_directories(scratch);
+    std::filesystem::current_path(scratch);
+    for (const auto& rom : roms) {
+        SCOPED_TRACE(rom.filename().string());
+        const auto plain = TraceCartridge(rom, false);
+        ASSERT_FALSE(plain.empty());
+        EXPECT_EQ(FirstDifference(TraceCartridge(rom, true), plain), -1);
+    }
+    std::filesystem::current_path(cwd);
+}
+
+// A program that straddles the end of a program ROM window with an instruction, branches
+// back across that boundary, runs a loop in work RAM through its mirror at $0800, and waits
+// for the interrupt in a fixed-point loop.
+TEST(RunLoopEquivalence, WindowEdgesWorkRamAndWaitingLoopsRunAlike) {
+    auto run = [](bool windowed) {
+        TestMachine t;
+        auto put = [&](uint16_t address, std::initializer_list<uint8_t> bytes) {
+            std::copy(bytes.begin(), bytes.end(), t.rom.begin() + (address - 0x8000));
+        };
+        put(0x8000, {0xA9, 0x80, 0x8D, 0x00, 0x20,        // LDA #$80, STA $2000: NMI on
+                     0xA2, 0x00,                          // $8005: LDX #0
+                     0x4C, 0xF8, 0x9F});                  // JMP $9FF8
+        put(0x9FF8, {0xE8,                                // INX
+                     0x8E, 0x00, 0x02,                    // STX $0200
+                     0xEA, 0xEA, 0xEA,                    // NOP x3
+                     0xA9, 0x12,                          // $9FFF: LDA #$12, across $A000
+                     0x65, 0x10, 0x85, 0x10,              // ADC $10, STA $10
+                     0xD0, 0xF1,                          // BNE $9FF8, back across $A000
+                     0xA9, 0x05, 0x85, 0x11,              // $A007: LDA #5, STA $11
+                     0x4C, 0x00, 0x0B});                  // JMP $0B00 (work RAM $0300)
+        put(0xA010, {0xA5, 0x20, 0xC5, 0x20, 0xF0, 0xFC,  // LDA $20; CMP $20; BEQ -4
+                     0x4C, 0x05, 0x80});                  // JMP $8005
+        put(0xA020, {0xE6, 0x20, 0x40});                  // NMI: INC $20; RTI
+        put(0xFFFA, {0x20, 0xA0, 0x00, 0x80, 0x20, 0xA0});
+        const uint8_t ramLoop[] = {0xC6, 0x11, 0xD0, 0xFC,  // DEC $11; BNE $0B00
+                                   0x4C, 0x10, 0xA0};       // JMP $A010
+        std::copy(std::begin(ramLoop), std::end(ramLoop), t.machine.WorkRam + 0x300);
+        if (windowed) {
+            return Trace(t.host, t.machine, 30, [](Machine& m) -> Machine& { return m; });
+        }
+        return Trace(t.host, t.machine, 30, [](Machine& m) { return PlainBus{m}; });
+    };
+    const auto plain = run(false);
+    ASSERT_EQ(plain.size(), 31u);
+    EXPECT_EQ(FirstDifference(run(true), plain), -1);
+}
+
+}  // namespace
