@@ -22,6 +22,7 @@ LineEvent Machine::LineTick() {
             RenderBand(BandStart, kLastPictureLine);
             BandStart = kLastPictureLine + 1;
             FrameSkip = kSkippedFrames;
+            ++MemoryEpoch;
             host.PresentFrame();
         }
     }
@@ -44,6 +45,7 @@ LineEvent Machine::LineTick() {
         PpuStatus = static_cast<uint8_t>((PpuStatus & ~0x40) | 0x80);
         if (PpuControl & 0x80) result = leNMI;
         const uint32_t generation = RunGeneration;
+        ++MemoryEpoch;
         host.PumpMessages();
         // A command in the pump restarted the emulation and this loop carries the new run: the
         // interrupt decided for the old run must not reach it.

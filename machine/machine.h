@@ -93,6 +93,10 @@ public:
     // a run loop is already active: that loop carries on with the new state instead of nesting
     // a second one, so LineTick drops the interrupt it had decided before its message pump.
     uint32_t RunGeneration = 0;
+    // Bumped around every call out to the host from LineTick (presenting, the message pump),
+    // where anything may change: the run loop keeps what it learned about the program's memory
+    // across a line's end only while this stays the same.
+    uint32_t MemoryEpoch = 0;
     uint8_t FramePicture[kPictureHeight][kPictureWidth] = {};  // colour indices
     std::array<uint32_t, 256> ColorTable{};  // 0x00RRGGBB; MasterPalette, repeated above 63
     Host& host;

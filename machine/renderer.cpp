@@ -11,32 +11,25 @@
 namespace {
 constexpr uint8_t kBlack = 63;
 
-// Two bit planes interleaved: bit pairs 7-6, 5-4, 3-2, 1-0 of `even` hold the values of
-// pixels 0, 2, 4, 6 and those of `odd` pixels 1, 3, 5, 7.
-struct PlanePair {
-    uint8_t even;
-    uint8_t odd;
-};
-
-PlanePair Interleave(uint8_t lo, uint8_t hi) {
-    return {static_cast<uint8_t>(((lo >> 1) & 0x55) | (hi & 0xAA)),
-            static_cast<uint8_t>((lo & 0x55) | ((hi << 1) & 0xAA))};
-}
-
-// Value 0-3 of pixel j (0 = leftmost).
-inline unsigned PixelValue(PlanePair planes, int j) {
-    const uint8_t pair = (j & 1) ? planes.odd : planes.even;
-    return (pair >> (6 - (j & 6))) & 3;
-}
-
-// The background draws a tile's pattern row as one 8-byte word: PlaneMask[b] has byte j
-// (in memory order, so pixel j) all ones when bit 7 - j of the plane byte b is set.
+// A tile's pattern row is drawn as one 8-byte word: PlaneMask[b] has byte j (in memory order,
+// so pixel j) all ones when bit 7 - j of the plane byte b is set.
 constexpr std::array<uint64_t, 256> kPlaneMask = [] {
     std::array<uint64_t, 256> table{};
     for (int b = 0; b < 256; ++b) {
         std::array<uint8_t, 8> bytes{};
         for (int j = 0; j < 8; ++j) bytes[j] = ((b >> (7 - j)) & 1) ? 0xFF : 0x00;
         table[b] = std::bit_cast<uint64_t>(bytes);
+    }
+    return table;
+}();
+
+// Each byte with its bits in the opposite order.
+constexpr std::array<uint8_t, 256> kReverse = [] {
+    std::array<uint8_t, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+        int reversed = 0;
+        for (int k = 0; k < 8; ++k) reversed |= ((b >> k) & 1) << (7 - k);
+        table[b] = static_cast<uint8_t>(reversed);
     }
     return table;
 }();
@@ -130,7 +123,8 @@ void Machine::DrawSprites(int32_t first, int32_t limit) {
     const int32_t top = std::max(first, 0);
     const int32_t bottom = std::min(limit, kPictureHeight - 1);
     if (top > bottom) return;
-    const uint8_t* palette = VideoRam + 0x3F10;
+    SubPaletteWords words[4];
+    for (int i = 0; i < 4; ++i) words[i] = MakeWords(VideoRam + 0x3F10 + 4 * i);
 
     // Highest index first, so lower-numbered sprites end up in front.
     for (int s = 63; s >= 0; --s) {
@@ -141,7 +135,7 @@ void Machine::DrawSprites(int32_t first, int32_t limit) {
         const int32_t x = sprite[3];
         const int32_t rowFrom = std::max(top - y, 0);
         const int32_t rowTo = std::min(bottom - y, height - 1);
-        const uint8_t* colors = palette + 4 * (attributes & 3);
+        const SubPaletteWords& w = words[attributes & 3];
         const bool flipX = attributes & 0x40;
         const bool flipY = attributes & 0x80;
 
@@ -154,17 +148,32 @@ void Machine::DrawSprites(int32_t first, int32_t limit) {
                 address = static_cast<uint16_t>((tile & 1) * 0x1000 + (tile & 0xFE) * 16 +
                                                 patternRow + (patternRow >= 8 ? 8 : 0));
             }
-            const uint8_t lo = PatternByte(address);
-            const uint8_t hi = PatternByte(static_cast<uint16_t>(address + 8));
-            const uint8_t opaque = lo | hi;
-            if (!opaque) continue;  // wholly transparent row
-            const PlanePair planes = Interleave(lo, hi);
-            uint8_t* out = FramePicture[y + r];
-            for (int j = 0; j < 8; ++j) {
-                if (!(opaque & (0x80 >> j))) continue;
-                const int32_t column = flipX ? x + 7 - j : x + j;
-                if (column >= kPictureWidth) continue;  // clipped at the right edge
-                out[column] = colors[PixelValue(planes, j)];
+            uint8_t lo = PatternByte(address);
+            uint8_t hi = PatternByte(static_cast<uint16_t>(address + 8));
+            if (!(lo | hi)) continue;  // wholly transparent row
+            if (flipX) {
+                // Mirrored, bit k of the plane bytes lands on column x + k.
+                lo = kReverse[lo];
+                hi = kReverse[hi];
+            }
+            const uint64_t a = kPlaneMask[lo];
+            const uint64_t b = kPlaneMask[hi];
+            const uint64_t opaque = a | b;  // value 0 is transparent
+            const uint64_t pixels = w.base ^ (a & w.low) ^ (b & w.high) ^ (a & b & w.both);
+            uint8_t* out = FramePicture[y + r] + x;
+            if (x <= kPictureWidth - 8) {
+                uint64_t under;
+                std::memcpy(&under, out, sizeof under);
+                under = (under & ~opaque) | (pixels & opaque);
+                std::memcpy(out, &under, sizeof under);
+            } else {
+                // Clipped at the right edge.
+                uint8_t pixelBytes[8], opaqueBytes[8];
+                std::memcpy(pixelBytes, &pixels, 8);
+                std::memcpy(opaqueBytes, &opaque, 8);
+                for (int32_t j = 0; j < kPictureWidth - x; ++j) {
+                    if (opaqueBytes[j]) out[j] = pixelBytes[j];
+                }
             }
         }
     }

@@ -682,14 +682,15 @@ template <class Bus>
 // bytes that BusFetch would give for the aligned block around the address, or answers false.
 // Such a bus also promises that BusFetch, BusRead and BusWrite never look at or change the
 // processor record (only LineTick may) and that its memory changes only through BusWrite, a
-// read for which  static bool ReadMayHaveEffects(uint16_t)  answers true, or LineTick; and it
-// names with  static bool WriteMayRemap(uint16_t)  the writes after which its windows may show
-// other memory.
+// read for which  static bool ReadMayHaveEffects(uint16_t)  answers true, or a LineTick that
+// changes its counter  MemoryEpoch; and it names with  static bool WriteMayRemap(uint16_t)  the
+// writes after which its windows may show other memory.
 template <class Bus>
 concept HasCodeWindows = requires(Bus& bus, uint16_t address, CodeWindow& window) {
     { bus.CodeWindowAt(address, window) } -> std::same_as<bool>;
     { Bus::WriteMayRemap(address) } -> std::same_as<bool>;
     { Bus::ReadMayHaveEffects(address) } -> std::same_as<bool>;
+    { bus.MemoryEpoch } -> std::convertible_to<uint32_t>;
 };
 
 // Program counter and memory side of the windowed loop. The registers live in a local copy of
@@ -844,8 +845,21 @@ uint16_t CpuRunWindowed(CpuState& cpu, Bus& bus) {
             Execute(core, op);
         } while (core.r.CyclesLeft > 0);
         core.Store();
+        // A plain line end (no interrupt, no call out to the host) leaves the program's memory
+        // and registers as they were, so a waiting loop's mark survives it.
+        const uint32_t epoch = bus.MemoryEpoch;
+        const bool delivering = cpu.DeliverPending;
+        const uint16_t pc = cpu.PC;
+        const uint8_t s = cpu.S;
+        const int32_t cyclesLeft = cpu.CyclesLeft;
         if (!EndOfLine(cpu, bus)) return cpu.PC;
+        const bool plain = bus.MemoryEpoch == epoch && !delivering && cpu.PC == pc && cpu.S == s;
+        const auto mark = core.mark;
         core.Load();
+        if (plain) {
+            core.mark = mark;
+            core.mark.cyclesLeft += cpu.CyclesLeft - cyclesLeft;  // the reload moves both alike
+        }
     }
 }
 
