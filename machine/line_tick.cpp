@@ -11,7 +11,9 @@ LineEvent Machine::LineTick() {
     CurrentLine = (CurrentLine + 1) % kLinesPerFrame;
     LineEvent result = leNone;
 
+    // A status change moves MemoryEpoch: a loop polling the status must see it (ReadRepeats).
     if (CurrentLine == 0) {
+        if (PpuStatus & 0x80) ++MemoryEpoch;
         PpuStatus &= 0x7F;
         BandStart = 0;
         Sprite0Line = SpriteRam[0] + 8;  // fixed for the whole frame
@@ -38,6 +40,7 @@ LineEvent Machine::LineTick() {
         }
         if ((PpuMask & 0x10) && CurrentLine == Sprite0Line) {
             PpuStatus |= 0x40;
+            ++MemoryEpoch;
             if (PpuControl & 0x40) result = leNMI;
         }
     } else if (CurrentLine == kVblankLine) {

@@ -149,6 +149,10 @@ public:
     static bool ReadMayHaveEffects(uint16_t address) {
         return address >= 0x2000 && address < 0x6000;
     }
+    // A status read with vertical blank and sprite 0 clear acknowledges nothing, and the status
+    // changes otherwise only by a write or in LineTick (which then moves MemoryEpoch), so a
+    // loop polling it repeats itself exactly until the flag rises.
+    bool ReadRepeats(uint16_t address) const { return address == 0x2002 && !(PpuStatus & 0xC0); }
     uint8_t PortRead(uint16_t address);
     void PortWrite(uint16_t address, uint8_t value);
     void ResetMachine();

@@ -684,7 +684,10 @@ template <class Bus>
 // processor record (only LineTick may) and that its memory changes only through BusWrite, a
 // read for which  static bool ReadMayHaveEffects(uint16_t)  answers true, or a LineTick that
 // changes its counter  MemoryEpoch; and it names with  static bool WriteMayRemap(uint16_t)  the
-// writes after which its windows may show other memory.
+// writes after which its windows may show other memory. It may also offer
+//  bool ReadRepeats(uint16_t)  for a port read that, right now, changes nothing and would give
+// the same value again until a write, another port read or a LineTick that changes MemoryEpoch:
+// such a read does not break a waiting loop's fixed point.
 template <class Bus>
 concept HasCodeWindows = requires(Bus& bus, uint16_t address, CodeWindow& window) {
     { bus.CodeWindowAt(address, window) } -> std::same_as<bool>;
@@ -760,7 +763,13 @@ struct WindowCore {
         if (offsetBy < 0) LoopBack();
     }
     MF6502_ALWAYS_INLINE uint8_t Read(uint16_t address) {
-        if (Bus::ReadMayHaveEffects(address)) ++effects;
+        if (Bus::ReadMayHaveEffects(address)) {
+            if constexpr (requires { bus.ReadRepeats(address); }) {
+                if (!bus.ReadRepeats(address)) ++effects;
+            } else {
+                ++effects;
+            }
+        }
         return bus.BusRead(address);
     }
     MF6502_ALWAYS_INLINE void Write(uint16_t address, uint8_t value) {
@@ -777,7 +786,7 @@ struct WindowCore {
     // waiting for the vertical blank's interrupt to change a counter in RAM.
     MF6502_ALWAYS_INLINE void LoopBack() {
         if (mark.effects != effects || mark.offset != offset || mark.base != base) {
-            // A loop that writes or reads ports pays only this.
+            // A loop that writes or reads ports (other than repeatable reads) pays only this.
             mark.effects = effects;
             mark.offset = offset;
             mark.base = base;

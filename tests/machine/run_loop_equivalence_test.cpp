@@ -153,4 +153,34 @@ TEST(RunLoopEquivalence, WindowEdgesWorkRamAndWaitingLoopsRunAlike) {
     EXPECT_EQ(FirstDifference(run(true), plain), -1);
 }
 
+// A program that waits for the sprite-0 flag by polling $2002 (those reads repeat themselves
+// until the flag rises in the middle of the frame), then splits the scroll and counts passes of
+// a timed loop until vertical blank: a wait that overshot the flag would change the count.
+TEST(RunLoopEquivalence, StatusPollingRunsAlike) {
+    auto run = [](bool windowed) {
+        TestMachine t;
+        auto put = [&](uint16_t address, std::initializer_list<uint8_t> bytes) {
+            std::copy(bytes.begin(), bytes.end(), t.rom.begin() + (address - 0x8000));
+        };
+        put(0x8000, {0xA9, 0x00, 0x8D, 0x03, 0x20,        // LDA #0, STA $2003
+                     0xA9, 0x50, 0x8D, 0x04, 0x20,        // LDA #$50, STA $2004: sprite 0 Y
+                     0xA9, 0x10, 0x8D, 0x01, 0x20,        // LDA #$10, STA $2001: sprites on
+                     0xA2, 0x00,                          // $800F: LDX #0
+                     0x2C, 0x02, 0x20, 0x50, 0xFB,        // $8011: BIT $2002; BVC $8011
+                     0xE6, 0x30, 0xA5, 0x30,              // INC $30, LDA $30
+                     0x8D, 0x05, 0x20, 0x8D, 0x05, 0x20,  // STA $2005 twice
+                     0xE8, 0x2C, 0x02, 0x20, 0x10, 0xFA,  // $8020: INX; BIT $2002; BPL $8020
+                     0x86, 0x31,                          // STX $31
+                     0x4C, 0x0F, 0x80});                  // JMP $800F
+        put(0xFFFA, {0x00, 0x80, 0x00, 0x80, 0x00, 0x80});
+        if (windowed) {
+            return Trace(t.host, t.machine, 30, [](Machine& m) -> Machine& { return m; });
+        }
+        return Trace(t.host, t.machine, 30, [](Machine& m) { return PlainBus{m}; });
+    };
+    const auto plain = run(false);
+    ASSERT_EQ(plain.size(), 31u);
+    EXPECT_EQ(FirstDifference(run(true), plain), -1);
+}
+
 }  // namespace
