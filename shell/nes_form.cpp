@@ -282,8 +282,14 @@ void TfrmNES::mnuLoadROMClick() {
                                QStringLiteral("ASM 6502 images (*.EXE *.exe)"),
                                QStringLiteral("All files (*)")});
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-        const QString path = dialog.selectedFiles().constFirst();
+        LoadChosenFile(dialog.selectedFiles().constFirst());
+    } catch (const std::exception& error) {
+        ReportError(QString::fromUtf8(error.what()));
+    }
+}
 
+void TfrmNES::LoadChosenFile(const QString& path) {
+    try {
         auto& files = machine_->RecentFiles;
         const bool known = std::any_of(files.begin(), files.end(), [&](const std::string& entry) {
             return QString::fromStdString(entry).compare(path, Qt::CaseInsensitive) == 0;

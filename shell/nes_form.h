@@ -80,6 +80,9 @@ public:
 public slots:
     void mnuFileClick();
     void mnuLoadROMClick();
+    // What the load command does with the path the open dialog returned: the recent list, then
+    // the start.
+    void LoadChosenFile(const QString& path);
     void MRUClick();
     void mnuFreeROMClick();
     void mnuSavesnapshotClick();

@@ -193,11 +193,9 @@ TEST_F(WindowTest, RecentFilesKeepTheFiveNewestWithoutCaseDuplicates) {
     QStringList roms;
     for (const char* name : {"a.nes", "b.nes", "c.nes", "d.nes", "e.nes", "f.nes", "F.NES"})
         roms << MakeRom(name);
-    FileChooser chooser;
     for (const QString& rom : roms) {
-        chooser.paths << rom;
-        During(100, [&] { window->mnuPauseClick(); });
-        window->mnuLoadROMClick();
+        PauseOnceRunning(QFileInfo(rom).fileName().toStdString());
+        window->LoadChosenFile(rom);  // as the open dialog hands it over
         EXPECT_EQ(QString::fromStdString(M().RomFileName), QFileInfo(rom).fileName());
     }
     std::vector<std::string> expected;
@@ -214,7 +212,7 @@ TEST_F(WindowTest, RecentFilesKeepTheFiveNewestWithoutCaseDuplicates) {
     EXPECT_EQ(window->MRU[2]->text(), roms[2]);
 
     // Choosing an entry starts it without reordering the list.
-    During(100, [&] { window->mnuPauseClick(); });
+    PauseOnceRunning("c.nes");
     window->MRU[2]->trigger();
     EXPECT_EQ(M().RomFileName, "c.nes");
     EXPECT_EQ(M().RecentFiles[0], roms[0].toStdString());

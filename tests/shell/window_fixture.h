@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -159,6 +160,23 @@ protected:
         QTimer::singleShot(0, context, [context, ms, command = std::move(command)] {
             QTimer::singleShot(ms, context, command);
         });
+    }
+    // Pauses the cartridge named `fileName` as soon as its run loop is active. Polled, so a
+    // modal dialog that opens first (and runs its own event loop) cannot take the pause early.
+    void PauseOnceRunning(const std::string& fileName) {
+        auto* timer = new QTimer(window.get());
+        timer->setInterval(20);
+        auto since = std::make_shared<QElapsedTimer>();
+        since->start();
+        QObject::connect(timer, &QTimer::timeout, window.get(), [this, timer, fileName, since] {
+            if (window->RunDepth() == 0 || !M().Running) return;
+            // Whatever runs is paused after a while, so a wrong start fails instead of hanging.
+            if (M().RomFileName != fileName && since->elapsed() < 5000) return;
+            timer->stop();
+            timer->deleteLater();
+            window->mnuPauseClick();
+        });
+        timer->start();
     }
     // Starts `path` and pauses it once it has played for `ms` milliseconds.
     void StartAndPause(const QString& path, int ms = 200) {
