@@ -34,6 +34,10 @@ inline QApplication& ShellTestApplication() {
     static QApplication* app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QStandardPaths::setTestModeEnabled(true);  // settings away from the user's own
+        // CTest runs test cases in parallel processes: each keeps its settings file to itself,
+        // so one case's stored view or display mode never reaches another's window.
+        static QTemporaryDir settingsFolder;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
         auto* created = new QApplication(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
         return created;
