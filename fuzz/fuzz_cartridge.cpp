@@ -30,23 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ofstream out(image, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    FuzzHost host;
-    auto machine = std::make_unique<Machine>(host);
-    host.machine = machine.get();
-    host.framesLeft = 4;
-    host.inputSeed = static_cast<uint32_t>(size);
-    try {
-        if (!LoadCartridge(*machine, image)) return 0;
-        ToneStart(host.Midi(), nullptr, 44, 255);
-        if (!PrepareCartridge(*machine)) return 0;
-        machine->ResetMachine();
-        machine->MidiOut = std::make_unique<MidiHandle>();
-        machine->MidiOpen = host.Midi().Open(*machine->MidiOut);
-        machine->Running = true;
-        CpuRun(machine->Cpu, *machine);
-        DischargeCartridge(*machine);
-    } catch (const std::exception&) {
-        // File errors are reported to the user; they are not faults.
-    }
+    RunCartridge(image, 4, static_cast<uint32_t>(size));
     return 0;
 }

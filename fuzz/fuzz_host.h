@@ -3,8 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <memory>
 #include <string_view>
 
+#include "cartridge/cartridge.h"
 #include "machine/machine.h"
 #include "sound/mmcx.h"
 
@@ -40,3 +44,25 @@ private:
     void ShortMsg(MidiHandle, uint32_t) override {}
     void Close(MidiHandle) override {}
 };
+
+// The window's start sequence on the image at `path`, `frames` frames of play with joypad input
+// from `inputSeed`, then the discharge. File errors are reported to the user, not faults.
+inline void RunCartridge(const std::filesystem::path& path, int frames, uint32_t inputSeed) {
+    FuzzHost host;
+    auto machine = std::make_unique<Machine>(host);
+    host.machine = machine.get();
+    host.framesLeft = frames;
+    host.inputSeed = inputSeed;
+    try {
+        if (!LoadCartridge(*machine, path)) return;
+        ToneStart(host.Midi(), nullptr, 44, 255);
+        if (!PrepareCartridge(*machine)) return;
+        machine->ResetMachine();
+        machine->MidiOut = std::make_unique<MidiHandle>();
+        machine->MidiOpen = host.Midi().Open(*machine->MidiOut);
+        machine->Running = true;
+        CpuRun(machine->Cpu, *machine);
+        DischargeCartridge(*machine);
+    } catch (const std::exception&) {
+    }
+}

@@ -62,22 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out.write(reinterpret_cast<const char*>(image.data()),
                   static_cast<std::streamsize>(image.size()));
     }
-    FuzzHost host;
-    auto machine = std::make_unique<Machine>(host);
-    host.machine = machine.get();
-    host.framesLeft = 30;
-    host.inputSeed = static_cast<uint32_t>(data[1] * 7919u + size);
-    try {
-        if (!LoadCartridge(*machine, path)) return 0;
-        ToneStart(host.Midi(), nullptr, 44, 255);
-        if (!PrepareCartridge(*machine)) return 0;
-        machine->ResetMachine();
-        machine->MidiOut = std::make_unique<MidiHandle>();
-        machine->MidiOpen = host.Midi().Open(*machine->MidiOut);
-        machine->Running = true;
-        CpuRun(machine->Cpu, *machine);
-        DischargeCartridge(*machine);
-    } catch (const std::exception&) {
-    }
+    RunCartridge(path, 30, static_cast<uint32_t>(data[1] * 7919u + size));
     return 0;
 }
