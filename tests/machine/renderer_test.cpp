@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <random>
+#include <vector>
+
 #include "tests/machine/picture_fixture.h"
 
 namespace {
@@ -243,6 +248,131 @@ TEST_F(RendererTest, SpriteRowsAreLimitedToTheBandAndThePicture) {
         }
         if (c.x > 248 && c.firstRow + 1 < 240) {
             EXPECT_EQ(machine.FramePicture[c.firstRow + 1][0], 0xEE);  // no spill into next row
+        }
+    }
+}
+
+// Whole bands over random video memory, pattern pages and sprites, against a pixel-by-pixel
+// reading of the tables written out here. The bands follow one another down one picture, as
+// a frame's scroll and control writes split it: they start and end at any row, inside a row
+// of tiles or not, short and tall, with vertical scrolls past 239 and rows clamped.
+class BandReferenceTest : public ::testing::Test, public PictureFixture {
+protected:
+    struct Band {
+        uint8_t scrollX, scrollY, control, mask;
+        int first, last;
+    };
+
+    void Randomise(uint32_t seed) {
+        std::mt19937 random(seed);
+        const auto fill = [&](uint8_t* bytes, size_t count) {
+            for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(random());
+        };
+        fill(machine.VideoRam, sizeof machine.VideoRam);
+        fill(machine.SpriteRam, sizeof machine.SpriteRam);
+        fill(chr.data(), chr.size());
+        // Pattern pages out of order, away from video memory.
+        const int order[8] = {5, 2, 7, 0, 3, 6, 1, 4};
+        for (int i = 0; i < 8; ++i) machine.PpuPages[i] = chr.data() + 0x400 * order[i];
+    }
+
+    uint8_t BackgroundPixel(int row, int x) const {
+        const Machine& m = machine;
+        const int v = m.ScrollY + row;
+        int tileRow = v / 8, column = m.ScrollX / 8 + x / 8, table = m.PpuControl & 3;
+        if (tileRow >= 30) tileRow -= 30, table ^= 2;
+        if (column >= 32) column -= 32, table ^= 1;
+        const int names = 0x2000 + 0x400 * table;
+        const int tile = m.VideoRam[names + 32 * tileRow + column];
+        const int attribute = m.VideoRam[names + 0x3C0 + 8 * (tileRow / 4) + column / 4];
+        const int quadrant = (column / 2) % 2 + 2 * ((tileRow / 2) % 2);
+        const int sub = (attribute >> (2 * quadrant)) & 3;
+        const int address = ((m.PpuControl & 0x10) ? 0x1000 : 0) + 16 * tile + v % 8;
+        const int bit = 7 - x % 8;
+        const int value = ((m.PatternByte(static_cast<uint16_t>(address)) >> bit) & 1) |
+                          (((m.PatternByte(static_cast<uint16_t>(address + 8)) >> bit) & 1) << 1);
+        return m.VideoRam[0x3F00 + 4 * sub + value];
+    }
+
+    void DrawSpritesByPixel(int first, int limit) {
+        const Machine& m = machine;
+        const int height = (m.PpuControl & 0x20) ? 16 : 8;
+        for (int s = 63; s >= 0; --s) {
+            const uint8_t* sprite = m.SpriteRam + 4 * s;
+            const int y = sprite[0], tile = sprite[1], attributes = sprite[2], x = sprite[3];
+            for (int r = 0; r < height; ++r) {
+                const int row = y + r;
+                if (row < std::max(first, 0) || row > std::min(limit, 239)) continue;
+                const int line = (attributes & 0x80) ? height - 1 - r : r;
+                const int address = height == 8
+                                        ? ((m.PpuControl & 0x08) ? 0x1000 : 0) + 16 * tile + line
+                                        : (tile & 1) * 0x1000 + 16 * (tile & 0xFE) + (line % 8) +
+                                              (line >= 8 ? 16 : 0);
+                for (int j = 0; j < 8 && x + j < 256; ++j) {
+                    const int bit = (attributes & 0x40) ? j : 7 - j;
+                    const int value =
+                        ((m.PatternByte(static_cast<uint16_t>(address)) >> bit) & 1) |
+                        (((m.PatternByte(static_cast<uint16_t>(address + 8)) >> bit) & 1) << 1);
+                    if (value)
+                        expected[row][x + j] = m.VideoRam[0x3F10 + 4 * (attributes & 3) + value];
+                }
+            }
+        }
+    }
+
+    void DrawBandByPixel(const Band& band) {
+        if (band.mask & 0x08) {
+            for (int row = std::max(band.first, 0); row <= std::min(band.last, 239); ++row) {
+                for (int x = 0; x < 256; ++x) expected[row][x] = BackgroundPixel(row, x);
+            }
+        } else {
+            for (int row = std::max(band.first, 0); row <= std::min(band.last + 1, 239); ++row) {
+                std::fill(expected[row], expected[row] + 256, 63);
+            }
+        }
+        DrawSpritesByPixel(band.first, band.last + 1);
+    }
+
+    std::vector<uint8_t> chr = std::vector<uint8_t>(0x2000);
+    uint8_t expected[240][256];
+};
+
+TEST_F(BandReferenceTest, BandsMatchAPixelByPixelReading) {
+    const Band frame[] = {
+        {0, 0, 0x00, 0x08, 0, 2},        {13, 0, 0x00, 0x08, 3, 3},         // rows of one tile row
+        {77, 5, 0x13, 0x08, 4, 26},      {200, 93, 0x2A, 0x08, 27, 50},     // 23 rows, 24 rows
+        {248, 236, 0x01, 0x08, 51, 57},  {8, 239, 0x3B, 0x08, 58, 58},      // rows wrap to $28xx
+        {131, 250, 0x02, 0x08, 59, 120}, {255, 255, 0x11, 0x08, 121, 140},  // stored past 239
+        {64, 100, 0x28, 0x00, 141, 150}, {43, 17, 0x30, 0x08, 152, 238},    // background off
+        {90, 44, 0x09, 0x08, 239, 239},
+    };
+    const Band clamped[] = {
+        {250, 0, 0x10, 0x08, -20, 400},
+        {40, 200, 0x23, 0x08, -5, 7},
+        {7, 7, 0x0C, 0x08, 230, 900},
+        {0, 0, 0x00, 0x08, 60, 59},  // empty
+    };
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        for (const auto& bands : {std::vector<Band>(std::begin(frame), std::end(frame)),
+                                  std::vector<Band>(std::begin(clamped), std::end(clamped))}) {
+            Randomise(seed);
+            ClearPicture(0xEE);
+            std::fill(&expected[0][0], &expected[0][0] + sizeof expected, 0xEE);
+            for (const Band& band : bands) {
+                machine.ScrollX = band.scrollX;
+                machine.ScrollY = band.scrollY;
+                machine.PpuControl = band.control;
+                machine.PpuMask = band.mask;
+                machine.RenderBand(band.first, band.last);
+                DrawBandByPixel(band);
+                for (int row = 0; row < 240; ++row) {
+                    for (int x = 0; x < 256; ++x) {
+                        ASSERT_EQ(int{machine.FramePicture[row][x]}, int{expected[row][x]})
+                            << "seed " << seed << " band " << band.first << "-" << band.last
+                            << " row " << row << " x " << x;
+                    }
+                }
+            }
         }
     }
 }
