@@ -1,9 +1,6 @@
 #include "machine/machine.h"
 
 namespace {
-constexpr int32_t kLinesPerFrame = 244;
-constexpr int32_t kLastPictureLine = 238;
-constexpr int32_t kVblankLine = 240;
 constexpr int32_t kSkippedFrames = 2;  // one frame in three is drawn
 }  // namespace
 

@@ -17,6 +17,9 @@
 inline constexpr int32_t kCyclesPerLine = 115;
 inline constexpr int kPictureWidth = 256;
 inline constexpr int kPictureHeight = 240;
+inline constexpr int32_t kLinesPerFrame = 244;
+inline constexpr int32_t kLastPictureLine = 238;  // its line end draws the frame's last band
+inline constexpr int32_t kVblankLine = 240;
 
 class Machine {
 public:
@@ -108,16 +111,17 @@ public:
         if (address < 0x2000) return WorkRam[address & 0x7FF];
         if (address >= 0x8000) return CpuPages[address >> 13][address & 0x1FFF];
         if (address >= 0x6000) return SaveRam[address & 0x1FFF];
-        return PortRead(address);
+        // Rare next to memory: the run loop keeps its registers for the common paths.
+        [[unlikely]] return PortRead(address);
     }
     [[gnu::always_inline]] void BusWrite(uint16_t address, uint8_t value) {
         if (address < 0x2000) {
             WorkRam[address & 0x7FF] = value;
-        } else if (address >= 0x8000) {
+        } else if (address >= 0x8000) [[unlikely]] {
             Mapper.MapperWrite(*this, address, value);
         } else if (address >= 0x6000) {
             SaveRam[address & 0x1FFF] = value;
-        } else {
+        } else [[unlikely]] {
             PortWrite(address, value);
         }
     }
@@ -153,6 +157,22 @@ public:
     // changes otherwise only by a write or in LineTick (which then moves MemoryEpoch), so a
     // loop polling it repeats itself exactly until the flag rises.
     bool ReadRepeats(uint16_t address) const { return address == 0x2002 && !(PpuStatus & 0xC0); }
+    // The line end of most lines only moves the line count; false, with nothing changed, at
+    // the lines where LineTick has more to do (frame start, last band, a scroll change, the
+    // sprite-0 line, vertical blank).
+    [[gnu::always_inline]] bool QuietLineTick() {
+        const int32_t next = CurrentLine + 1;
+        if (next <= 0 || next >= kLinesPerFrame || next == kLastPictureLine ||
+            next == kVblankLine) {
+            return false;
+        }
+        if (next < kLastPictureLine &&
+            (ScrollChanged || ((PpuMask & 0x10) && next == Sprite0Line))) {
+            return false;
+        }
+        CurrentLine = next;
+        return true;
+    }
     uint8_t PortRead(uint16_t address);
     void PortWrite(uint16_t address, uint8_t value);
     void ResetMachine();

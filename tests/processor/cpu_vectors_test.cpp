@@ -1,5 +1,6 @@
 // Runs the outside single-instruction vectors: one file per documented opcode, each line a
-// start state, one instruction on a flat bus, and the expected registers and memory.
+// start state, one instruction on a flat bus, and the expected registers and memory. Every
+// case runs twice: on the record loop, and on the windowed loop that the machine uses.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,9 +72,10 @@ std::string Hex2(unsigned v, int width = 2) {
 }
 
 // Returns a description of every difference, empty when the case passes.
-std::string RunCase(FlatBus& bus, const VectorCase& c) {
-    bus.Memory.fill(0);
-    for (auto [address, value] : c.memBefore) bus.Memory[address] = value;
+template <class Bus>
+std::string RunCase(Bus& bus, const VectorCase& c) {
+    for (uint32_t a = 0; a < 0x10000; ++a) bus.At(static_cast<uint16_t>(a)) = 0;
+    for (auto [address, value] : c.memBefore) bus.At(address) = value;
     CpuState cpu{};
     cpu.PC = c.before.PC;
     cpu.S = c.before.S;
@@ -99,7 +101,7 @@ std::string RunCase(FlatBus& bus, const VectorCase& c) {
     check("P", cpu.P, c.after.P);
     for (auto [address, value] : c.memAfter) {
         const std::string name = "[" + Hex2(address, 4) + "]";
-        check(name.c_str(), bus.Memory[address], value);
+        check(name.c_str(), bus.At(address), value);
     }
     return diff;
 }
@@ -121,7 +123,8 @@ TEST(CpuVectors, EveryCasePasses) {
     std::sort(files.begin(), files.end());
     ASSERT_FALSE(files.empty()) << "no vector files in " << folder;
 
-    FlatBus bus;  // LineTick answers leStop: one instruction per run
+    FlatBus bus;              // LineTick answers leStop: one instruction per run
+    WindowedBus windowedBus;  // the same on the windowed loop
     int cases = 0, failures = 0;
     for (const auto& file : files) {
         std::ifstream in(file);
@@ -135,7 +138,9 @@ TEST(CpuVectors, EveryCasePasses) {
                 continue;
             }
             ++fileCases;
-            const std::string diff = RunCase(bus, c);
+            std::string diff = RunCase(bus, c);
+            const std::string windowedDiff = RunCase(windowedBus, c);
+            if (!windowedDiff.empty()) diff += " | windowed loop:" + windowedDiff;
             if (!diff.empty() && ++failures <= 50)
                 ADD_FAILURE() << file.filename().string() << " case " << c.index << ":" << diff;
         }

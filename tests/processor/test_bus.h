@@ -44,6 +44,7 @@ struct FlatBus {
         return Note(Via::Fetch, address, Memory[address]);
     }
     uint8_t BusRead(uint16_t address) { return Note(Via::Read, address, Memory[address]); }
+    uint8_t& At(uint16_t address) { return Memory[address]; }
     void BusWrite(uint16_t address, uint8_t value) {
         Note(Via::Write, address, value);
         Memory[address] = value;
@@ -100,3 +101,36 @@ inline int32_t StepOne(CpuState& cpu, FlatBus& bus) {
     CpuRun(cpu, bus);
     return 1 - bus.CyclesAtTick.at(0);
 }
+
+// Flat memory again, but handed out as 8 KB code windows so that CpuRun takes the windowed
+// loop. The blocks are apart, with guard bytes between them, so a fetch that ran past a
+// window's end would read the guard instead of the next block.
+struct WindowedBus {
+    struct Block {
+        std::array<uint8_t, 0x2000> bytes;
+        std::array<uint8_t, 4> guard;
+    };
+    std::array<Block, 8> Blocks{};
+    uint32_t MemoryEpoch = 0;
+
+    WindowedBus() {
+        for (Block& block : Blocks) block.guard.fill(0xDB);
+    }
+    uint8_t& At(uint16_t address) { return Blocks[address >> 13].bytes[address & 0x1FFF]; }
+    void Fill(uint8_t value) {
+        for (Block& block : Blocks) block.bytes.fill(value);
+    }
+    uint8_t BusFetch(uint16_t address) { return At(address); }
+    uint8_t BusRead(uint16_t address) { return At(address); }
+    void BusWrite(uint16_t address, uint8_t value) { At(address) = value; }
+    LineEvent LineTick() { return leStop; }
+    bool CodeWindowAt(uint16_t address, CodeWindow& window) {
+        window = {Blocks[address >> 13].bytes.data(), static_cast<uint16_t>(address & 0xE000),
+                  0x2000};
+        return true;
+    }
+    static bool WriteMayRemap(uint16_t) { return false; }
+    static bool ReadMayHaveEffects(uint16_t) { return false; }
+};
+static_assert(mf6502_detail::HasCodeWindows<WindowedBus>);
+static_assert(!mf6502_detail::HasCodeWindows<FlatBus>);

@@ -1,0 +1,332 @@
+// The run loop for a bus that hands out its memory as code windows: opcodes and operands are
+// read straight from the window, the registers live in locals, each opcode's body ends with
+// its own jump to the next one, and a waiting loop that has reached a fixed point is charged at
+// once instead of interpreted pass after pass.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+
+#include "processor/cpu_state.h"
+#include "processor/opcodes.h"
+#include "processor/record_run.h"
+
+namespace mf6502_detail {
+
+// A bus may hand the core the memory behind an address directly, for opcode and operand
+// fetches:  bool CodeWindowAt(uint16_t address, CodeWindow& window)  fills `window` with the
+// bytes that BusFetch would give for the aligned block around the address, or answers false.
+// Such a bus also promises that BusFetch, BusRead and BusWrite never look at or change the
+// processor record (only LineTick may) and that its memory changes only through BusWrite, a
+// read for which  static bool ReadMayHaveEffects(uint16_t)  answers true, or a LineTick that
+// changes its counter  MemoryEpoch; and it names with  static bool WriteMayRemap(uint16_t)  the
+// writes after which its windows may show other memory. It may also offer
+//  bool ReadRepeats(uint16_t)  for a port read that, right now, changes nothing and would give
+// the same value again until a write, another port read or a LineTick that changes MemoryEpoch:
+// such a read does not break a waiting loop's fixed point; and  bool QuietLineTick()  which
+// does what LineTick would when that only advances the line (answering leNone, calling out to
+// nothing, changing no other state) and answers true, or answers false and changes nothing.
+template <class Bus>
+concept HasCodeWindows = requires(Bus& bus, uint16_t address, CodeWindow& window) {
+    { bus.CodeWindowAt(address, window) } -> std::same_as<bool>;
+    { Bus::WriteMayRemap(address) } -> std::same_as<bool>;
+    { Bus::ReadMayHaveEffects(address) } -> std::same_as<bool>;
+    { bus.MemoryEpoch } -> std::convertible_to<uint32_t>;
+};
+
+// Program counter, memory and flags of the windowed loop. The registers are a local copy of
+// the record (so the compiler keeps them in machine registers), written back before every
+// LineTick; PC is an offset into the current code window, so a fetch is one indexed load.
+template <class Bus>
+struct WindowCore {
+    // Each register holds a byte value in a full word. N, Z and C are kept apart from P and
+    // only put together when P is needed whole: nz is the last result (Z when its low byte is
+    // zero, N when bit 7 or bit 8 is set), carry is 0 or 1, p has the other bits of P.
+    struct Registers {
+        unsigned A, X, Y, S;
+        unsigned p, nz, carry;
+        int32_t CyclesLeft;
+    };
+    Registers r;
+    Bus& bus;
+    CpuState& cpu;
+    // Offsets are full words, so that they index memory as they are.
+    const uint8_t* base = nullptr;  // the window's first byte
+    uintptr_t offset = 0;           // PC - start, as an unsigned offset into the window
+    uintptr_t limit = 0;            // offsets below this leave room for a whole instruction
+    uint16_t start = 0;             // address of the window's first byte
+    uint32_t effects = 0;           // writes and port reads so far (see LoopBack)
+
+    // Where a backward branch was last taken and the count of effects then; from the second
+    // time in a row there with nothing done in between, the registers and cycle count.
+    struct LoopMark {
+        uintptr_t at = 0;
+        uint32_t effects = 0;
+        int32_t cyclesLeft = 0;
+        unsigned A = kUnarmed, X = 0, Y = 0, S = 0, p = 0, nz = 0, carry = 0;
+    };
+    static constexpr unsigned kUnarmed = ~0u;  // no register holds it
+    // Kept apart and reached through a pointer the compiler cannot follow, so that the mark
+    // stays in memory instead of taking machine registers from the opcodes.
+    LoopMark* mark;
+
+    WindowCore(CpuState& record, Bus& b, LoopMark& markStorage)
+        : bus(b), cpu(record), mark(&markStorage) {
+        asm("" : "+r"(mark));
+        Load();
+    }
+
+    // Points the fetches at the window around `address`. Without one, every instruction takes
+    // the record path (limit 0).
+    MF6502_ALWAYS_INLINE void Enter(uint16_t address) {
+        CodeWindow window;
+        if (bus.CodeWindowAt(address, window) && window.size >= 3) {
+            base = window.base;
+            start = window.start;
+            offset = static_cast<uint16_t>(address - window.start);
+            limit = window.size - 2u;
+        } else {
+            start = address;
+            offset = 0;
+            limit = 0;
+        }
+    }
+    // An offset at or past the limit (also one that a branch took below zero) leaves it.
+    MF6502_ALWAYS_INLINE bool InWindow() const { return offset < limit; }
+
+    MF6502_ALWAYS_INLINE uint8_t Fetch() { return base[offset++]; }
+    MF6502_ALWAYS_INLINE uint8_t Peek() const { return base[offset]; }
+    MF6502_ALWAYS_INLINE uint16_t FetchWord() {
+        const uint16_t word = static_cast<uint16_t>(base[offset + 1] << 8 | base[offset]);
+        offset += 2;
+        return word;
+    }
+    MF6502_ALWAYS_INLINE void Skip() { ++offset; }
+    MF6502_ALWAYS_INLINE uint16_t PC() const { return static_cast<uint16_t>(start + offset); }
+    // The window stays valid until a remapping write or a line end, so a target inside it
+    // needs no lookup.
+    MF6502_ALWAYS_INLINE void Jump(uint16_t address) {
+        const uintptr_t target = static_cast<uint16_t>(address - start);
+        if (target < limit) {
+            offset = target;
+        } else {
+            Enter(address);
+        }
+    }
+    MF6502_ALWAYS_INLINE void Branch(int8_t offsetBy) {
+        offset += static_cast<uintptr_t>(static_cast<intptr_t>(offsetBy));
+        if (offsetBy < 0) LoopBack(r.CyclesLeft);
+    }
+    MF6502_ALWAYS_INLINE uint8_t Read(uint16_t address) {
+        if (Bus::ReadMayHaveEffects(address)) {
+            if constexpr (requires { bus.ReadRepeats(address); }) {
+                if (!bus.ReadRepeats(address)) ++effects;
+            } else {
+                ++effects;
+            }
+        }
+        return bus.BusRead(address);
+    }
+    MF6502_ALWAYS_INLINE void Write(uint16_t address, uint8_t value) {
+        ++effects;
+        bus.BusWrite(address, value);
+        if (Bus::WriteMayRemap(address)) Enter(PC());
+    }
+    // The stack goes through the bus like any access; a waiting loop's pushes write what its
+    // registers held, which the fixed point already compares.
+    MF6502_ALWAYS_INLINE void Push(unsigned value) {
+        bus.BusWrite(static_cast<uint16_t>(0x0100 + r.S), static_cast<uint8_t>(value));
+        r.S = (r.S - 1) & 0xFF;
+    }
+    MF6502_ALWAYS_INLINE uint8_t Pull() {
+        r.S = (r.S + 1) & 0xFF;
+        return bus.BusFetch(static_cast<uint16_t>(0x0100 + r.S));
+    }
+
+    // A backward branch taken again at the same place, with the same registers, and with no
+    // write or port read since it was last taken: the loop's state is a fixed point, so every
+    // further pass repeats that last one exactly (the registers, memory and path are the same;
+    // only the cycle count falls). The passes that would end before the line does are skipped
+    // by charging their cycles at once; the rest of the line runs as usual. Typically a program
+    // waiting for the vertical blank's interrupt to change a counter in RAM. `now` is the cycle
+    // count with the branch's base cycles charged.
+    MF6502_ALWAYS_INLINE void LoopBack(int32_t now) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(base) + offset;
+        if (mark->effects != effects || mark->at != at) {
+            // A loop that writes or reads ports (other than repeatable reads) pays only this.
+            mark->effects = effects;
+            mark->at = at;
+            mark->A = kUnarmed;
+            return;
+        }
+        if (mark->A == r.A && mark->X == r.X && mark->Y == r.Y && mark->S == r.S &&
+            mark->p == r.p && mark->nz == r.nz && mark->carry == r.carry) [[unlikely]] {
+            const int32_t pass = mark->cyclesLeft - now;
+            if (pass > 0 && now > pass) {
+                const int32_t skipped = (now - 1) / pass * pass;
+                r.CyclesLeft -= skipped;
+                now -= skipped;
+            }
+        } else {
+            mark->A = r.A;
+            mark->X = r.X;
+            mark->Y = r.Y;
+            mark->S = r.S;
+            mark->p = r.p;
+            mark->nz = r.nz;
+            mark->carry = r.carry;
+        }
+        mark->cyclesLeft = now;
+    }
+
+    // PendingEvent changes only inside LineTick, so the record's value holds here.
+    MF6502_ALWAYS_INLINE uint8_t Pending() const { return cpu.PendingEvent; }
+    MF6502_ALWAYS_INLINE void Arm() {
+        ++effects;
+        cpu.DeliverPending = true;
+        cpu.SavedCyclesLeft = r.CyclesLeft;
+        r.CyclesLeft = 1;
+    }
+
+    // Flags.
+    MF6502_ALWAYS_INLINE void SetNZ(uint8_t v) { r.nz = v; }
+    MF6502_ALWAYS_INLINE void SetCarry(bool on) { r.carry = on; }
+    MF6502_ALWAYS_INLINE void SetOverflow(bool on) { r.p = (r.p & ~kFlagV) | (on ? kFlagV : 0); }
+    MF6502_ALWAYS_INLINE void SetI(bool on) { r.p = (r.p & ~kFlagI) | (on ? kFlagI : 0); }
+    MF6502_ALWAYS_INLINE void SetD(bool on) { r.p = (r.p & ~kFlagD) | (on ? kFlagD : 0); }
+    // BIT: N from the operand's bit 7 (as bit 8), Z from A & operand, V from bit 6.
+    MF6502_ALWAYS_INLINE void SetBit(uint8_t m, uint8_t a) {
+        r.p = (r.p & ~kFlagV) | (m & kFlagV);
+        r.nz = (a & m) | ((m & 0x80u) << 1);
+    }
+    MF6502_ALWAYS_INLINE unsigned Carry() const { return r.carry; }
+    MF6502_ALWAYS_INLINE bool FlagN() const { return r.nz & 0x180; }
+    MF6502_ALWAYS_INLINE bool FlagZ() const { return !(r.nz & 0xFF); }
+    MF6502_ALWAYS_INLINE bool FlagC() const { return r.carry; }
+    MF6502_ALWAYS_INLINE bool FlagV() const { return r.p & kFlagV; }
+    MF6502_ALWAYS_INLINE bool FlagD() const { return r.p & kFlagD; }
+    MF6502_ALWAYS_INLINE bool FlagI() const { return r.p & kFlagI; }
+    MF6502_ALWAYS_INLINE uint8_t GetP() const {
+        return static_cast<uint8_t>(r.p | r.carry | ((r.nz & 0xFF) ? 0 : kFlagZ) |
+                                    ((r.nz & 0x180) ? kFlagN : 0));
+    }
+    MF6502_ALWAYS_INLINE void SetP(unsigned v) {
+        r.p = v & ~(kFlagN | kFlagZ | kFlagC) & 0xFF;
+        r.carry = v & kFlagC;
+        r.nz = ((v & kFlagZ) ? 0 : 1) | ((v & kFlagN) << 1);
+    }
+
+    MF6502_ALWAYS_INLINE void Store() {
+        cpu.A = static_cast<uint8_t>(r.A);
+        cpu.P = GetP();
+        cpu.X = static_cast<uint8_t>(r.X);
+        cpu.Y = static_cast<uint8_t>(r.Y);
+        cpu.S = static_cast<uint8_t>(r.S);
+        cpu.PC = PC();
+        cpu.CyclesLeft = r.CyclesLeft;
+    }
+    MF6502_ALWAYS_INLINE void Load() {
+        r.A = cpu.A;
+        SetP(cpu.P);
+        r.X = cpu.X;
+        r.Y = cpu.Y;
+        r.S = cpu.S;
+        r.CyclesLeft = cpu.CyclesLeft;
+        Enter(cpu.PC);
+        mark->at = 0;  // anything may have changed on the record or in memory
+    }
+};
+
+// Each opcode's body is a label; the table holds them in opcode order.
+// clang-format off
+#define MF6502_ROW(h) \
+    &&op_##h##0, &&op_##h##1, &&op_##h##2, &&op_##h##3, &&op_##h##4, &&op_##h##5, &&op_##h##6, \
+    &&op_##h##7, &&op_##h##8, &&op_##h##9, &&op_##h##A, &&op_##h##B, &&op_##h##C, &&op_##h##D, \
+    &&op_##h##E, &&op_##h##F
+// clang-format on
+
+// Label addresses and computed gotos are a GCC and Clang extension.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+// Not vectorised: packing registers into vector lanes would put shuffles on every dispatch.
+template <class Bus>
+[[gnu::optimize("no-tree-slp-vectorize")]] uint16_t CpuRunWindowed(CpuState& cpu, Bus& bus) {
+    using Core = WindowCore<Bus>;
+    typename Core::LoopMark mark;
+    Core c(cpu, bus, mark);
+    auto& r = c.r;
+    Operations<Core> o{c};
+    static const void* const kHandlers[256] = {
+        MF6502_ROW(0), MF6502_ROW(1), MF6502_ROW(2), MF6502_ROW(3), MF6502_ROW(4), MF6502_ROW(5),
+        MF6502_ROW(6), MF6502_ROW(7), MF6502_ROW(8), MF6502_ROW(9), MF6502_ROW(A), MF6502_ROW(B),
+        MF6502_ROW(C), MF6502_ROW(D), MF6502_ROW(E), MF6502_ROW(F)};
+
+// The next instruction: from the window, or on the record when it does not fit in the window.
+#define MF6502_DISPATCH                 \
+    do {                                \
+        if (!c.InWindow()) [[unlikely]] \
+            goto onRecord;              \
+        goto* kHandlers[c.Peek()];      \
+    } while (0)
+// After an instruction: the line may have ended.
+#define MF6502_NEXT                         \
+    do {                                    \
+        if (r.CyclesLeft <= 0) [[unlikely]] \
+            goto lineEnd;                   \
+        MF6502_DISPATCH;                    \
+    } while (0)
+
+    // A run starts with an instruction whatever the count, as after every line end.
+    MF6502_DISPATCH;
+
+#define MF6502_HANDLER(code, body)        \
+    op_##code : c.Skip();                 \
+    r.CyclesLeft -= CycleTable[0x##code]; \
+    body;                                 \
+    MF6502_NEXT;
+    MF6502_OPCODES(MF6502_HANDLER)
+#undef MF6502_HANDLER
+
+onRecord:
+    c.Store();
+    StepRecordCold(cpu, bus);
+    c.Load();
+    MF6502_NEXT;
+
+lineEnd:
+    if constexpr (requires { bus.QuietLineTick(); }) {
+        // Most lines end with nothing but the line count moving: the registers stay in place
+        // and so does a waiting loop's mark (the reload moves both cycle counts alike).
+        if (!cpu.DeliverPending && bus.QuietLineTick()) {
+            c.mark->cyclesLeft += cpu.LineBudget - r.CyclesLeft;
+            r.CyclesLeft = cpu.LineBudget;
+            MF6502_DISPATCH;
+        }
+    }
+    {
+        c.Store();
+        // A plain line end (no interrupt, no call out to the host) leaves the program's memory
+        // and registers as they were, so a waiting loop's mark survives it.
+        const uint32_t epoch = bus.MemoryEpoch;
+        const bool delivering = cpu.DeliverPending;
+        const uint16_t pc = cpu.PC;
+        const uint8_t s = cpu.S;
+        const int32_t cyclesLeft = cpu.CyclesLeft;
+        if (!EndOfLine(cpu, bus)) return cpu.PC;
+        const bool plain = bus.MemoryEpoch == epoch && !delivering && cpu.PC == pc && cpu.S == s;
+        const auto saved = *c.mark;
+        c.Load();
+        if (plain) {
+            *c.mark = saved;
+            c.mark->cyclesLeft += cpu.CyclesLeft - cyclesLeft;
+        }
+    }
+    MF6502_DISPATCH;
+#undef MF6502_NEXT
+#undef MF6502_DISPATCH
+}
+#pragma GCC diagnostic pop
+
+#undef MF6502_ROW
+
+}  // namespace mf6502_detail
