@@ -1,6 +1,6 @@
 // What each of the 256 opcodes does, written once for both run loops. A core supplies the
 // registers `r`, the bus, the program-counter side (Fetch, Peek, FetchWord, Skip, PC, Jump,
-// Branch), Read/Write, the stack (Push, Pull), the interrupt hooks (Pending, Arm) and the
+// Branch, ChargeBranch), Read/Write, the stack (Push, Pull), the interrupt hooks (Pending, Arm) and the
 // status flags (SetNZ, SetCarry, Carry, SetOverflow, SetBit, FlagN/Z/C/V/D/I, SetI, SetD,
 // GetP, SetP); Operations builds addressing modes and instructions from those.
 #pragma once
@@ -13,6 +13,16 @@
 #define MF6502_ALWAYS_INLINE __attribute__((always_inline))
 
 namespace mf6502_detail {
+
+inline constexpr int32_t kBranchCycles = 2;
+static_assert(CycleTable[0x10] == kBranchCycles && CycleTable[0x30] == kBranchCycles &&
+              CycleTable[0x50] == kBranchCycles && CycleTable[0x70] == kBranchCycles &&
+              CycleTable[0x90] == kBranchCycles && CycleTable[0xB0] == kBranchCycles &&
+              CycleTable[0xD0] == kBranchCycles && CycleTable[0xF0] == kBranchCycles);
+
+constexpr bool IsBranch(uint8_t op) {
+    return (op & 0x1F) == 0x10;
+}
 
 template <class Bus>
 MF6502_ALWAYS_INLINE inline uint16_t ReadVector(Bus& bus, uint16_t vector) {
@@ -142,13 +152,16 @@ struct Operations {
     MF6502_ALWAYS_INLINE void RolAt(uint16_t ea) { Write(ea, Rol(Read(ea))); }
     MF6502_ALWAYS_INLINE void RorAt(uint16_t ea) { Write(ea, Ror(Read(ea))); }
 
+    // A branch costs its base cycles, one more when taken; the core charges them (the record
+    // core has charged the base already, like every opcode's).
     MF6502_ALWAYS_INLINE void Branch(bool taken) {
         if (!taken) {
             c.Skip();
+            c.ChargeBranch(kBranchCycles);
             return;
         }
         c.Branch(static_cast<int8_t>(c.Fetch()));
-        --c.r.CyclesLeft;
+        c.ChargeBranch(kBranchCycles + 1);
     }
 
     MF6502_ALWAYS_INLINE void JmpIndirect() {

@@ -63,6 +63,10 @@ struct RecordCore {
     MF6502_ALWAYS_INLINE uint16_t PC() const { return r.PC; }
     MF6502_ALWAYS_INLINE void Jump(uint16_t address) { r.PC = address; }
     MF6502_ALWAYS_INLINE void Branch(int8_t offset) { r.PC = static_cast<uint16_t>(r.PC + offset); }
+    // The base cycles went with the opcode fetch.
+    MF6502_ALWAYS_INLINE void ChargeBranch(int32_t cycles) {
+        r.CyclesLeft -= cycles - kBranchCycles;
+    }
     MF6502_ALWAYS_INLINE uint8_t Read(uint16_t address) { return bus.BusRead(address); }
     MF6502_ALWAYS_INLINE void Write(uint16_t address, uint8_t value) {
         bus.BusWrite(address, value);

@@ -113,10 +113,12 @@ struct WindowCore {
             Enter(address);
         }
     }
+    // A branch's cycles are charged once it is decided (see the handlers).
     MF6502_ALWAYS_INLINE void Branch(int8_t offsetBy) {
         offset += static_cast<uintptr_t>(static_cast<intptr_t>(offsetBy));
-        if (offsetBy < 0) LoopBack(r.CyclesLeft);
+        if (offsetBy < 0) LoopBack(r.CyclesLeft - kBranchCycles);
     }
+    MF6502_ALWAYS_INLINE void ChargeBranch(int32_t cycles) { r.CyclesLeft -= cycles; }
     MF6502_ALWAYS_INLINE uint8_t Read(uint16_t address) {
         if (Bus::ReadMayHaveEffects(address)) {
             if constexpr (requires { bus.ReadRepeats(address); }) {
@@ -279,10 +281,11 @@ template <class Bus>
     // A run starts with an instruction whatever the count, as after every line end.
     MF6502_DISPATCH;
 
-#define MF6502_HANDLER(code, body)        \
-    op_##code : c.Skip();                 \
-    r.CyclesLeft -= CycleTable[0x##code]; \
-    body;                                 \
+// A branch charges its cycles at once when it knows whether it is taken.
+#define MF6502_HANDLER(code, body)                                           \
+    op_##code : c.Skip();                                                    \
+    if constexpr (!IsBranch(0x##code)) r.CyclesLeft -= CycleTable[0x##code]; \
+    body;                                                                    \
     MF6502_NEXT;
     MF6502_OPCODES(MF6502_HANDLER)
 #undef MF6502_HANDLER
