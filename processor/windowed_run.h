@@ -45,7 +45,7 @@ struct WindowCore {
     struct Registers {
         unsigned A, X, Y, S;
         unsigned p, nz, carry;
-        int32_t CyclesLeft;
+        int32_t budget;  // CyclesLeft - 1: the line ends when it goes below zero
     };
     Registers r;
     Bus& bus;
@@ -116,9 +116,9 @@ struct WindowCore {
     // A branch's cycles are charged once it is decided (see the handlers).
     MF6502_ALWAYS_INLINE void Branch(int8_t offsetBy) {
         offset += static_cast<uintptr_t>(static_cast<intptr_t>(offsetBy));
-        if (offsetBy < 0) LoopBack(r.CyclesLeft - kBranchCycles);
+        if (offsetBy < 0) LoopBack(r.budget + 1 - kBranchCycles);
     }
-    MF6502_ALWAYS_INLINE void ChargeBranch(int32_t cycles) { r.CyclesLeft -= cycles; }
+    MF6502_ALWAYS_INLINE void ChargeBranch(int32_t cycles) { r.budget -= cycles; }
     MF6502_ALWAYS_INLINE uint8_t Read(uint16_t address) {
         if (Bus::ReadMayHaveEffects(address)) {
             if constexpr (requires { bus.ReadRepeats(address); }) {
@@ -166,7 +166,7 @@ struct WindowCore {
             const int32_t pass = mark->cyclesLeft - now;
             if (pass > 0 && now > pass) {
                 const int32_t skipped = (now - 1) / pass * pass;
-                r.CyclesLeft -= skipped;
+                r.budget -= skipped;
                 now -= skipped;
             }
         } else {
@@ -186,8 +186,8 @@ struct WindowCore {
     MF6502_ALWAYS_INLINE void Arm() {
         ++effects;
         cpu.DeliverPending = true;
-        cpu.SavedCyclesLeft = r.CyclesLeft;
-        r.CyclesLeft = 1;
+        cpu.SavedCyclesLeft = r.budget + 1;
+        r.budget = 0;  // one cycle left
     }
 
     // Flags.
@@ -225,7 +225,7 @@ struct WindowCore {
         cpu.Y = static_cast<uint8_t>(r.Y);
         cpu.S = static_cast<uint8_t>(r.S);
         cpu.PC = PC();
-        cpu.CyclesLeft = r.CyclesLeft;
+        cpu.CyclesLeft = r.budget + 1;
     }
     MF6502_ALWAYS_INLINE void Load() {
         r.A = cpu.A;
@@ -233,7 +233,7 @@ struct WindowCore {
         r.X = cpu.X;
         r.Y = cpu.Y;
         r.S = cpu.S;
-        r.CyclesLeft = cpu.CyclesLeft;
+        r.budget = cpu.CyclesLeft - 1;
         Enter(cpu.PC);
         mark->at = 0;  // anything may have changed on the record or in memory
     }
@@ -273,7 +273,7 @@ template <class Bus>
 // After an instruction: the line may have ended.
 #define MF6502_NEXT                         \
     do {                                    \
-        if (r.CyclesLeft <= 0) [[unlikely]] \
+        if (r.budget < 0) [[unlikely]] \
             goto lineEnd;                   \
         MF6502_DISPATCH;                    \
     } while (0)
@@ -284,7 +284,7 @@ template <class Bus>
 // A branch charges its cycles at once when it knows whether it is taken.
 #define MF6502_HANDLER(code, body)                                           \
     op_##code : c.Skip();                                                    \
-    if constexpr (!IsBranch(0x##code)) r.CyclesLeft -= CycleTable[0x##code]; \
+    if constexpr (!IsBranch(0x##code)) r.budget -= CycleTable[0x##code]; \
     body;                                                                    \
     MF6502_NEXT;
     MF6502_OPCODES(MF6502_HANDLER)
@@ -301,8 +301,8 @@ lineEnd:
         // Most lines end with nothing but the line count moving: the registers stay in place
         // and so does a waiting loop's mark (the reload moves both cycle counts alike).
         if (!cpu.DeliverPending && bus.QuietLineTick()) {
-            c.mark->cyclesLeft += cpu.LineBudget - r.CyclesLeft;
-            r.CyclesLeft = cpu.LineBudget;
+            c.mark->cyclesLeft += cpu.LineBudget - (r.budget + 1);
+            r.budget = cpu.LineBudget - 1;
             MF6502_DISPATCH;
         }
     }
