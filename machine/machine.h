@@ -21,6 +21,13 @@ inline constexpr int32_t kLinesPerFrame = 244;
 inline constexpr int32_t kLastPictureLine = 238;  // its line end draws the frame's last band
 inline constexpr int32_t kVblankLine = 240;
 
+// The background's colour tables for the palette they were built from (see the renderer).
+struct BackgroundColorTables {
+    uint64_t Rows[4][512];
+    uint8_t Palette[16];
+    bool Valid = false;
+};
+
 class Machine {
 public:
     explicit Machine(Host& host);
@@ -102,6 +109,7 @@ public:
     uint32_t MemoryEpoch = 0;
     uint8_t FramePicture[kPictureHeight][kPictureWidth] = {};  // colour indices
     std::array<uint32_t, 256> ColorTable{};  // 0x00RRGGBB; MasterPalette, repeated above 63
+    BackgroundColorTables BackgroundColors;  // rebuilt by the renderer when the palette changes
     Host& host;
 
     // --- Memory map ($0000-$1FFF work RAM x4; $2000-$5FFF ports; $6000-$7FFF save RAM;

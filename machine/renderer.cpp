@@ -87,21 +87,32 @@ private:
     SubPaletteWords words_[4];
 };
 
-// Long bands: tables set up once per band make a pattern row three loads and two operations.
-// Rows_[s][lo] holds the row's colours for low-plane byte lo as if the high plane were clear,
-// Rows_[s][256 + lo] what the high plane's set bits flip them by. Setting the tables up costs
-// about as much as drawing a couple of dozen lines the other way.
+// With the colour tables a pattern row is three loads and two operations. The tables follow the
+// palette and are rebuilt only when one of its 16 bytes has changed since they were made, which
+// costs about as much as drawing a couple of dozen lines with the sub-palette words.
+// Rows[s][lo] holds the row's colours for low-plane byte lo as if the high plane were clear,
+// Rows[s][256 + lo] what the high plane's set bits flip them by.
+const BackgroundColorTables& UpToDate(BackgroundColorTables& tables, const uint8_t* palette) {
+    if (tables.Valid && std::memcmp(tables.Palette, palette, sizeof tables.Palette) == 0) {
+        return tables;
+    }
+    for (int s = 0; s < 4; ++s) {
+        const SubPaletteWords w = MakeWords(palette + 4 * s);
+        for (int lo = 0; lo < 256; ++lo) {
+            const uint64_t a = kPlaneMask[lo];
+            tables.Rows[s][lo] = w.base ^ (a & w.low);
+            tables.Rows[s][256 + lo] = w.high ^ (a & w.both);
+        }
+    }
+    std::memcpy(tables.Palette, palette, sizeof tables.Palette);
+    tables.Valid = true;
+    return tables;
+}
+
 class TablePainter {
 public:
-    TablePainter(const uint8_t* palette, uint8_t* const* patternPages) {
-        for (int s = 0; s < 4; ++s) {
-            const SubPaletteWords w = MakeWords(palette + 4 * s);
-            for (int lo = 0; lo < 256; ++lo) {
-                const uint64_t a = kPlaneMask[lo];
-                rows_[s][lo] = w.base ^ (a & w.low);
-                rows_[s][256 + lo] = w.high ^ (a & w.both);
-            }
-        }
+    TablePainter(const BackgroundColorTables& tables, uint8_t* const* patternPages)
+        : rows_(tables.Rows) {
         // A tile's 16 bytes never straddle a 1 KB pattern page.
         for (int page = 0; page < 4; ++page) {
             for (int tile = 0; tile < 64; ++tile) {
@@ -119,11 +130,12 @@ public:
     }
 
 private:
-    uint64_t rows_[4][512];
+    const uint64_t (*rows_)[512];
     const uint8_t* patterns_[256];
 };
 
-constexpr int32_t kTableBandRows = 24;  // from this height on, a band uses TablePainter
+// From this height on a band uses TablePainter even when the tables must be rebuilt first.
+constexpr int32_t kTableBandRows = 24;
 
 // Where a row of tiles comes from: its 32 name bytes and its 8 attribute bytes in one table.
 struct TileRowSource {
@@ -222,8 +234,10 @@ void Machine::RenderBand(int32_t first, int32_t last) {
         const int32_t to = std::min(last + 1, kPictureHeight);
         const uint8_t* palette = VideoRam + 0x3F00;
         uint8_t* const* patternPages = PpuPages + ((PpuControl & 0x10) ? 4 : 0);
-        if (to - from >= kTableBandRows) {
-            const TablePainter painter(palette, patternPages);
+        const bool tablesReady =
+            BackgroundColors.Valid && std::memcmp(BackgroundColors.Palette, palette, 16) == 0;
+        if (from < to && (tablesReady || to - from >= kTableBandRows)) {
+            const TablePainter painter(UpToDate(BackgroundColors, palette), patternPages);
             DrawBackground(painter, VideoRam, PpuControl, ScrollX, ScrollY, from, to, FramePicture);
         } else if (from < to) {
             const WordPainter painter(palette, patternPages);
