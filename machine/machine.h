@@ -166,16 +166,12 @@ public:
     // loop polling it repeats itself exactly until the flag rises.
     bool ReadRepeats(uint16_t address) const { return address == 0x2002 && !(PpuStatus & 0xC0); }
     // The line end of most lines only moves the line count; false, with nothing changed, at
-    // the lines where LineTick has more to do (frame start, last band, a scroll change, the
-    // sprite-0 line, vertical blank).
+    // the lines where LineTick may have more to do: the frame's start and the lines from the
+    // last band on, a scroll change, the sprite-0 line (whether or not sprites are shown).
     [[gnu::always_inline]] bool QuietLineTick() {
         const int32_t next = CurrentLine + 1;
-        if (next <= 0 || next >= kLinesPerFrame || next == kLastPictureLine ||
-            next == kVblankLine) {
-            return false;
-        }
-        if (next < kLastPictureLine &&
-            (ScrollChanged || ((PpuMask & 0x10) && next == Sprite0Line))) {
+        if (static_cast<uint32_t>(next - 1) >= static_cast<uint32_t>(kLastPictureLine - 1) ||
+            ScrollChanged || next == Sprite0Line) {
             return false;
         }
         CurrentLine = next;
