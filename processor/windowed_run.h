@@ -56,6 +56,7 @@ struct WindowCore {
     uintptr_t limit = 0;            // offsets below this leave room for a whole instruction
     uint16_t start = 0;             // address of the window's first byte
     uint32_t effects = 0;           // writes and port reads so far (see LoopBack)
+    uint32_t countdown = 1;         // backward branches until LoopBack's next look
 
     // Where a backward branch was last taken and the count of effects then; from the second
     // time in a row there with nothing done in between, the registers and cycle count.
@@ -66,6 +67,8 @@ struct WindowCore {
         unsigned A = kUnarmed, X = 0, Y = 0, S = 0, p = 0, nz = 0, carry = 0;
     };
     static constexpr unsigned kUnarmed = ~0u;  // no register holds it
+    // Backward branches until the next look at a loop that keeps doing things (see LoopBack).
+    static constexpr uint32_t kBusyLoopBackoff = 16;
     // Kept apart and reached through a pointer the compiler cannot follow, so that the mark
     // stays in memory instead of taking machine registers from the opcodes.
     LoopMark* mark;
@@ -145,17 +148,26 @@ struct WindowCore {
         return bus.BusFetch(static_cast<uint16_t>(0x0100 + r.S));
     }
 
-    // A backward branch taken again at the same place, with the same registers, and with no
-    // write or port read since it was last taken: the loop's state is a fixed point, so every
-    // further pass repeats that last one exactly (the registers, memory and path are the same;
-    // only the cycle count falls). The passes that would end before the line does are skipped
-    // by charging their cycles at once; the rest of the line runs as usual. Typically a program
-    // waiting for the vertical blank's interrupt to change a counter in RAM. `now` is the cycle
-    // count with the branch's base cycles charged.
+    // LoopBack looks at some backward branches: at every one, except that after a look finds
+    // a loop that did something since the last look at the same place, the next look comes
+    // only after kBusyLoopBackoff more. When a look is at the same place as the last one, with
+    // the same registers, and with no write or port read in between, the program's state is a
+    // fixed point: every further stretch like the one between the two looks repeats it exactly
+    // (the registers, memory and path are the same; only the cycle count falls). The stretches
+    // that would end before the line does are skipped by charging their cycles at once; the
+    // rest of the line runs as usual. Typically a program waiting for the vertical blank's
+    // interrupt to change a counter in RAM. `now` is the cycle count with the branch's base
+    // cycles charged.
     MF6502_ALWAYS_INLINE void LoopBack(int32_t now) {
+        if (--countdown != 0) [[likely]] {
+            return;
+        }
+        countdown = 1;
         const uintptr_t at = reinterpret_cast<uintptr_t>(base) + offset;
         if (mark->effects != effects || mark->at != at) {
-            // A loop that writes or reads ports (other than repeatable reads) pays only this.
+            // A loop that writes or reads ports (other than repeatable reads) pays only this,
+            // and mostly not even that.
+            if (mark->at == at) countdown = kBusyLoopBackoff;
             mark->effects = effects;
             mark->at = at;
             mark->A = kUnarmed;
@@ -271,21 +283,21 @@ template <class Bus>
         goto* kHandlers[c.Peek()];      \
     } while (0)
 // After an instruction: the line may have ended.
-#define MF6502_NEXT                         \
-    do {                                    \
+#define MF6502_NEXT                    \
+    do {                               \
         if (r.budget < 0) [[unlikely]] \
-            goto lineEnd;                   \
-        MF6502_DISPATCH;                    \
+            goto lineEnd;              \
+        MF6502_DISPATCH;               \
     } while (0)
 
     // A run starts with an instruction whatever the count, as after every line end.
     MF6502_DISPATCH;
 
 // A branch charges its cycles at once when it knows whether it is taken.
-#define MF6502_HANDLER(code, body)                                           \
-    op_##code : c.Skip();                                                    \
+#define MF6502_HANDLER(code, body)                                       \
+    op_##code : c.Skip();                                                \
     if constexpr (!IsBranch(0x##code)) r.budget -= CycleTable[0x##code]; \
-    body;                                                                    \
+    body;                                                                \
     MF6502_NEXT;
     MF6502_OPCODES(MF6502_HANDLER)
 #undef MF6502_HANDLER
