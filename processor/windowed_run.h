@@ -262,9 +262,15 @@ struct WindowCore {
 // Label addresses and computed gotos are a GCC and Clang extension.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
-// Not vectorised: packing registers into vector lanes would put shuffles on every dispatch.
+// Not vectorised: GCC would pack registers into vector lanes and put shuffles on every
+// dispatch.
+#if defined(__clang__)
+#define MF6502_SCALAR_ONLY
+#else
+#define MF6502_SCALAR_ONLY [[gnu::optimize("no-tree-slp-vectorize")]]
+#endif
 template <class Bus>
-[[gnu::optimize("no-tree-slp-vectorize")]] uint16_t CpuRunWindowed(CpuState& cpu, Bus& bus) {
+MF6502_SCALAR_ONLY uint16_t CpuRunWindowed(CpuState& cpu, Bus& bus) {
     using Core = WindowCore<Bus>;
     typename Core::LoopMark mark;
     Core c(cpu, bus, mark);
@@ -341,6 +347,7 @@ lineEnd:
 #undef MF6502_DISPATCH
 }
 #pragma GCC diagnostic pop
+#undef MF6502_SCALAR_ONLY
 
 #undef MF6502_ROW
 
