@@ -137,10 +137,13 @@ struct WindowCore {
         bus.BusWrite(address, value);
         if (Bus::WriteMayRemap(address)) Enter(PC());
     }
-    // The stack goes through the bus like any access; a waiting loop's pushes write what its
-    // registers held, which the fixed point already compares.
+    // A push that changes the stack counts as an effect; one that writes what is there already
+    // (a subroutine call from a waiting loop, pass after pass) does not, so that such a loop
+    // can still reach its fixed point.
     MF6502_ALWAYS_INLINE void Push(unsigned value) {
-        bus.BusWrite(static_cast<uint16_t>(0x0100 + r.S), static_cast<uint8_t>(value));
+        const auto address = static_cast<uint16_t>(0x0100 + r.S);
+        if (bus.BusFetch(address) != static_cast<uint8_t>(value)) ++effects;
+        bus.BusWrite(address, static_cast<uint8_t>(value));
         r.S = (r.S - 1) & 0xFF;
     }
     MF6502_ALWAYS_INLINE uint8_t Pull() {

@@ -120,3 +120,36 @@ TEST(WindowedRun, RandomProgramsRunAsOnTheRecord) {
 }
 
 }  // namespace
+
+// A loop that counts in a stack slot (pull, add one, push back) and ends its pass with the same
+// registers: its state is not a fixed point, since the slot changes, so every pass must run.
+// Once the count reaches 16 the loop counts X up as well.
+TEST(WindowedRun, ALoopCountingOnTheStackRunsEveryPass) {
+    auto run = [](auto bus) {
+        const std::vector<uint8_t> program = {
+            0xA2, 0x00,        // $8000: LDX #0
+            0x68,              // $8002: PLA
+            0x18, 0x69, 0x01,  //        CLC; ADC #1
+            0x48,              //        PHA
+            0xC9, 0x10,        //        CMP #16
+            0xD0, 0x01,        //        BNE +1
+            0xE8,              //        INX
+            0xA9, 0x00,        //        LDA #0
+            0x18, 0xB8,        //        CLC; CLV
+            0x50, 0xF0,        //        BVC $8002
+        };
+        for (size_t i = 0; i < program.size(); ++i) {
+            bus.At(static_cast<uint16_t>(0x8000 + i)) = program[i];
+        }
+        CpuState cpu = MakeCpu(0x8000);
+        cpu.S = 0xFE;  // the slot is $01FF, holding 0
+        bus.cpu = &cpu;
+        bus.script.events.assign(4, leNone);
+        CpuRun(cpu, bus);
+        return std::pair{cpu.X, bus.At(0x01FF)};
+    };
+    const auto want = run(ScriptedBus<FlatBus>{});
+    EXPECT_EQ(want.first, 1);    // the pass that reached 16 counted
+    EXPECT_GT(want.second, 20);  // and more passes ran after it
+    EXPECT_EQ(run(ScriptedBus<WindowedBus>{}), want);
+}
