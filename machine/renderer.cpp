@@ -92,10 +92,11 @@ private:
 // costs about as much as drawing a couple of dozen lines with the sub-palette words.
 // Rows[s][lo] holds the row's colours for low-plane byte lo as if the high plane were clear,
 // Rows[s][256 + lo] what the high plane's set bits flip them by.
-const BackgroundColorTables& UpToDate(BackgroundColorTables& tables, const uint8_t* palette) {
-    if (tables.Valid && std::memcmp(tables.Palette, palette, sizeof tables.Palette) == 0) {
-        return tables;
-    }
+bool TablesMatch(const BackgroundColorTables& tables, const uint8_t* palette) {
+    return tables.Valid && std::memcmp(tables.Palette, palette, sizeof tables.Palette) == 0;
+}
+
+void RebuildTables(BackgroundColorTables& tables, const uint8_t* palette) {
     for (int s = 0; s < 4; ++s) {
         const SubPaletteWords w = MakeWords(palette + 4 * s);
         for (int lo = 0; lo < 256; ++lo) {
@@ -106,7 +107,6 @@ const BackgroundColorTables& UpToDate(BackgroundColorTables& tables, const uint8
     }
     std::memcpy(tables.Palette, palette, sizeof tables.Palette);
     tables.Valid = true;
-    return tables;
 }
 
 class TablePainter {
@@ -234,10 +234,10 @@ void Machine::RenderBand(int32_t first, int32_t last) {
         const int32_t to = std::min(last + 1, kPictureHeight);
         const uint8_t* palette = VideoRam + 0x3F00;
         uint8_t* const* patternPages = PpuPages + ((PpuControl & 0x10) ? 4 : 0);
-        const bool tablesReady =
-            BackgroundColors.Valid && std::memcmp(BackgroundColors.Palette, palette, 16) == 0;
+        const bool tablesReady = TablesMatch(BackgroundColors, palette);
         if (from < to && (tablesReady || to - from >= kTableBandRows)) {
-            const TablePainter painter(UpToDate(BackgroundColors, palette), patternPages);
+            if (!tablesReady) RebuildTables(BackgroundColors, palette);
+            const TablePainter painter(BackgroundColors, patternPages);
             DrawBackground(painter, VideoRam, PpuControl, ScrollX, ScrollY, from, to, FramePicture);
         } else if (from < to) {
             const WordPainter painter(palette, patternPages);

@@ -62,8 +62,6 @@ uint64_t StateHash(const Machine& m) {
     return Hash(m.FramePicture, sizeof m.FramePicture, h);
 }
 
-// Runs `frames` frames with buttons that change every few frames, and returns the state hash
-// at every message pump, then the log's length.
 // The first message pump after which the two traces differ, or -1 (the last entry is the log's
 // length).
 int FirstDifference(const std::vector<uint64_t>& a, const std::vector<uint64_t>& b) {
@@ -71,6 +69,8 @@ int FirstDifference(const std::vector<uint64_t>& a, const std::vector<uint64_t>&
     return i == a.end() && j == b.end() ? -1 : static_cast<int>(i - a.begin());
 }
 
+// Runs `frames` frames with buttons that change every few frames, and returns the state hash
+// at every message pump, then the log's length.
 template <class MakeBus>
 std::vector<uint64_t> Trace(TestHost& host, Machine& machine, int frames, MakeBus makeBus) {
     std::vector<uint64_t> hashes;
@@ -87,13 +87,35 @@ std::vector<uint64_t> Trace(TestHost& host, Machine& machine, int frames, MakeBu
     return hashes;
 }
 
+// The same on the machine itself (the windowed loop) or behind PlainBus (the loop on the record).
+std::vector<uint64_t> TraceOn(bool windowed, TestHost& host, Machine& machine, int frames) {
+    if (windowed) return Trace(host, machine, frames, [](Machine& m) -> Machine& { return m; });
+    return Trace(host, machine, frames, [](Machine& m) { return PlainBus{m}; });
+}
+
 std::vector<uint64_t> TraceCartridge(const std::filesystem::path& rom, bool windowed) {
     TestHost host;
     auto machine = std::make_unique<Machine>(host);
     if (!LoadCartridge(*machine, rom) || !PrepareCartridge(*machine)) return {};
-    constexpr int kFrames = 240;
-    if (windowed) return Trace(host, *machine, kFrames, [](Machine& m) -> Machine& { return m; });
-    return Trace(host, *machine, kFrames, [](Machine& m) { return PlainBus{m}; });
+    return TraceOn(windowed, host, *machine, 240);
+}
+
+// Places bytes in the test machine's program ROM.
+void Put(TestMachine& t, uint16_t address, std::initializer_list<uint8_t> bytes) {
+    std::copy(bytes.begin(), bytes.end(), t.rom.begin() + (address - 0x8000));
+}
+
+// A program that `setup` lays into a test machine, run for 30 frames on both loops.
+template <class Setup>
+void ExpectProgramRunsAlike(Setup setup) {
+    auto run = [&](bool windowed) {
+        TestMachine t;
+        setup(t);
+        return TraceOn(windowed, t.host, t.machine, 30);
+    };
+    const auto plain = run(false);
+    ASSERT_EQ(plain.size(), 31u);
+    EXPECT_EQ(FirstDifference(run(true), plain), -1);
 }
 
 TEST(RunLoopEquivalence, OurCartridgesRunAlikeOnBothLoops) {
@@ -120,67 +142,47 @@ TEST(RunLoopEquivalence, OurCartridgesRunAlikeOnBothLoops) {
 // back across that boundary, runs a loop in work RAM through its mirror at $0800, and waits
 // for the interrupt in a fixed-point loop.
 TEST(RunLoopEquivalence, WindowEdgesWorkRamAndWaitingLoopsRunAlike) {
-    auto run = [](bool windowed) {
-        TestMachine t;
-        auto put = [&](uint16_t address, std::initializer_list<uint8_t> bytes) {
-            std::copy(bytes.begin(), bytes.end(), t.rom.begin() + (address - 0x8000));
-        };
-        put(0x8000, {0xA9, 0x80, 0x8D, 0x00, 0x20,        // LDA #$80, STA $2000: NMI on
-                     0xA2, 0x00,                          // $8005: LDX #0
-                     0x4C, 0xF8, 0x9F});                  // JMP $9FF8
-        put(0x9FF8, {0xE8,                                // INX
-                     0x8E, 0x00, 0x02,                    // STX $0200
-                     0xEA, 0xEA, 0xEA,                    // NOP x3
-                     0xA9, 0x12,                          // $9FFF: LDA #$12, across $A000
-                     0x65, 0x10, 0x85, 0x10,              // ADC $10, STA $10
-                     0xD0, 0xF1,                          // BNE $9FF8, back across $A000
-                     0xA9, 0x05, 0x85, 0x11,              // $A007: LDA #5, STA $11
-                     0x4C, 0x00, 0x0B});                  // JMP $0B00 (work RAM $0300)
-        put(0xA010, {0xA5, 0x20, 0xC5, 0x20, 0xF0, 0xFC,  // LDA $20; CMP $20; BEQ -4
-                     0x4C, 0x05, 0x80});                  // JMP $8005
-        put(0xA020, {0xE6, 0x20, 0x40});                  // NMI: INC $20; RTI
-        put(0xFFFA, {0x20, 0xA0, 0x00, 0x80, 0x20, 0xA0});
+    ExpectProgramRunsAlike([](TestMachine& t) {
+        Put(t, 0x8000,
+            {0xA9, 0x80, 0x8D, 0x00, 0x20,       // LDA #$80, STA $2000: NMI on
+             0xA2, 0x00,                         // $8005: LDX #0
+             0x4C, 0xF8, 0x9F});                 // JMP $9FF8
+        Put(t, 0x9FF8, {0xE8,                    // INX
+                        0x8E, 0x00, 0x02,        // STX $0200
+                        0xEA, 0xEA, 0xEA,        // NOP x3
+                        0xA9, 0x12,              // $9FFF: LDA #$12, across $A000
+                        0x65, 0x10, 0x85, 0x10,  // ADC $10, STA $10
+                        0xD0, 0xF1,              // BNE $9FF8, back across $A000
+                        0xA9, 0x05, 0x85, 0x11,  // $A007: LDA #5, STA $11
+                        0x4C, 0x00, 0x0B});      // JMP $0B00 (work RAM $0300)
+        Put(t, 0xA010,
+            {0xA5, 0x20, 0xC5, 0x20, 0xF0, 0xFC,  // LDA $20; CMP $20; BEQ -4
+             0x4C, 0x05, 0x80});                  // JMP $8005
+        Put(t, 0xA020, {0xE6, 0x20, 0x40});       // NMI: INC $20; RTI
+        Put(t, 0xFFFA, {0x20, 0xA0, 0x00, 0x80, 0x20, 0xA0});
         const uint8_t ramLoop[] = {0xC6, 0x11, 0xD0, 0xFC,  // DEC $11; BNE $0B00
                                    0x4C, 0x10, 0xA0};       // JMP $A010
         std::copy(std::begin(ramLoop), std::end(ramLoop), t.machine.WorkRam + 0x300);
-        if (windowed) {
-            return Trace(t.host, t.machine, 30, [](Machine& m) -> Machine& { return m; });
-        }
-        return Trace(t.host, t.machine, 30, [](Machine& m) { return PlainBus{m}; });
-    };
-    const auto plain = run(false);
-    ASSERT_EQ(plain.size(), 31u);
-    EXPECT_EQ(FirstDifference(run(true), plain), -1);
+    });
 }
 
 // A program that waits for the sprite-0 flag by polling $2002 (those reads repeat themselves
 // until the flag rises in the middle of the frame), then splits the scroll and counts passes of
 // a timed loop until vertical blank: a wait that overshot the flag would change the count.
 TEST(RunLoopEquivalence, StatusPollingRunsAlike) {
-    auto run = [](bool windowed) {
-        TestMachine t;
-        auto put = [&](uint16_t address, std::initializer_list<uint8_t> bytes) {
-            std::copy(bytes.begin(), bytes.end(), t.rom.begin() + (address - 0x8000));
-        };
-        put(0x8000, {0xA9, 0x00, 0x8D, 0x03, 0x20,        // LDA #0, STA $2003
-                     0xA9, 0x50, 0x8D, 0x04, 0x20,        // LDA #$50, STA $2004: sprite 0 Y
-                     0xA9, 0x10, 0x8D, 0x01, 0x20,        // LDA #$10, STA $2001: sprites on
-                     0xA2, 0x00,                          // $800F: LDX #0
-                     0x2C, 0x02, 0x20, 0x50, 0xFB,        // $8011: BIT $2002; BVC $8011
-                     0xE6, 0x30, 0xA5, 0x30,              // INC $30, LDA $30
-                     0x8D, 0x05, 0x20, 0x8D, 0x05, 0x20,  // STA $2005 twice
-                     0xE8, 0x2C, 0x02, 0x20, 0x10, 0xFA,  // $8020: INX; BIT $2002; BPL $8020
-                     0x86, 0x31,                          // STX $31
-                     0x4C, 0x0F, 0x80});                  // JMP $800F
-        put(0xFFFA, {0x00, 0x80, 0x00, 0x80, 0x00, 0x80});
-        if (windowed) {
-            return Trace(t.host, t.machine, 30, [](Machine& m) -> Machine& { return m; });
-        }
-        return Trace(t.host, t.machine, 30, [](Machine& m) { return PlainBus{m}; });
-    };
-    const auto plain = run(false);
-    ASSERT_EQ(plain.size(), 31u);
-    EXPECT_EQ(FirstDifference(run(true), plain), -1);
+    ExpectProgramRunsAlike([](TestMachine& t) {
+        Put(t, 0x8000, {0xA9, 0x00, 0x8D, 0x03, 0x20,        // LDA #0, STA $2003
+                        0xA9, 0x50, 0x8D, 0x04, 0x20,        // LDA #$50, STA $2004: sprite 0 Y
+                        0xA9, 0x10, 0x8D, 0x01, 0x20,        // LDA #$10, STA $2001: sprites on
+                        0xA2, 0x00,                          // $800F: LDX #0
+                        0x2C, 0x02, 0x20, 0x50, 0xFB,        // $8011: BIT $2002; BVC $8011
+                        0xE6, 0x30, 0xA5, 0x30,              // INC $30, LDA $30
+                        0x8D, 0x05, 0x20, 0x8D, 0x05, 0x20,  // STA $2005 twice
+                        0xE8, 0x2C, 0x02, 0x20, 0x10, 0xFA,  // $8020: INX; BIT $2002; BPL $8020
+                        0x86, 0x31,                          // STX $31
+                        0x4C, 0x0F, 0x80});                  // JMP $800F
+        Put(t, 0xFFFA, {0x00, 0x80, 0x00, 0x80, 0x00, 0x80});
+    });
 }
 
 }  // namespace

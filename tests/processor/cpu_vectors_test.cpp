@@ -74,7 +74,7 @@ std::string Hex2(unsigned v, int width = 2) {
 // Returns a description of every difference, empty when the case passes.
 template <class Bus>
 std::string RunCase(Bus& bus, const VectorCase& c) {
-    for (uint32_t a = 0; a < 0x10000; ++a) bus.At(static_cast<uint16_t>(a)) = 0;
+    bus.Fill(0);
     for (auto [address, value] : c.memBefore) bus.At(address) = value;
     CpuState cpu{};
     cpu.PC = c.before.PC;

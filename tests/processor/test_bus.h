@@ -45,6 +45,7 @@ struct FlatBus {
     }
     uint8_t BusRead(uint16_t address) { return Note(Via::Read, address, Memory[address]); }
     uint8_t& At(uint16_t address) { return Memory[address]; }
+    void Fill(uint8_t value) { Memory.fill(value); }
     void BusWrite(uint16_t address, uint8_t value) {
         Note(Via::Write, address, value);
         Memory[address] = value;
