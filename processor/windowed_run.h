@@ -61,12 +61,13 @@ struct WindowCore {
     // Where a backward branch was last taken and the count of effects then; from the second
     // time in a row there with nothing done in between, the registers and cycle count.
     struct LoopMark {
-        uintptr_t at = 0;
+        uint32_t at = kNowhere;
         uint32_t effects = 0;
         int32_t cyclesLeft = 0;
         unsigned A = kUnarmed, X = 0, Y = 0, S = 0, p = 0, nz = 0, carry = 0;
     };
     static constexpr unsigned kUnarmed = ~0u;  // no register holds it
+    static constexpr uint32_t kNowhere = ~0u;  // no processor address
     // Backward branches until the next look at a loop that keeps doing things (see LoopBack).
     static constexpr uint32_t kBusyLoopBackoff = 16;
     // Kept apart and reached through a pointer the compiler cannot follow, so that the mark
@@ -166,7 +167,10 @@ struct WindowCore {
             return;
         }
         countdown = 1;
-        const uintptr_t at = reinterpret_cast<uintptr_t>(base) + offset;
+        // The processor's address, not the host's: two addresses that show the same memory (a
+        // program bank seen in two windows, the work-RAM mirrors) are different places to the
+        // program, which may tell them apart (by a return address on the stack, say).
+        const uint32_t at = PC();
         if (mark->effects != effects || mark->at != at) {
             // A loop that writes or reads ports (other than repeatable reads) pays only this,
             // and mostly not even that.
@@ -250,7 +254,7 @@ struct WindowCore {
         r.S = cpu.S;
         r.budget = cpu.CyclesLeft - 1;
         Enter(cpu.PC);
-        mark->at = 0;  // anything may have changed on the record or in memory
+        mark->at = kNowhere;  // anything may have changed on the record or in memory
     }
 };
 

@@ -228,7 +228,10 @@ void TfrmNES::mnuSavesnapshotClick() {
     dialog.setDefaultSuffix(QStringLiteral("bmp"));
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    const QString path = dialog.selectedFiles().constFirst();
+    SaveSnapshotTo(dialog.selectedFiles().constFirst());
+}
+
+void TfrmNES::SaveSnapshotTo(const QString& path) {
     try {
         WriteBmp(path.toStdString(), machine_->FramePicture, machine_->ColorTable);
     } catch (const std::exception& error) {

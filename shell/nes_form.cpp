@@ -187,8 +187,19 @@ void TfrmNES::FormDestroy() {
 }
 
 void TfrmNES::closeEvent(QCloseEvent* event) {
-    // FormClose: free a loaded cartridge (its battery RAM is saved) before the window goes.
-    if (CartridgeLoaded()) mnuFreeROMClick();
+    // Free a loaded cartridge (its battery RAM is saved) before the window goes. When the save
+    // fails, the user decides: the default keeps the program and the game, so that a folder can
+    // be freed and the save tried again.
+    if (CartridgeLoaded() && !FreeCartridge()) {
+        const auto answer = QMessageBox::question(
+            this, QStringLiteral("Zorbel"), QStringLiteral("Close anyway and lose the battery RAM?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+        MarkCartridgeFreed();  // its battery RAM is lost, as the user chose
+    }
     event->accept();
 }
 
@@ -229,10 +240,7 @@ void TfrmNES::RunEmulation() {
 void TfrmNES::StartCartridge(const QString& path) {
     Machine& m = *machine_;
     try {
-        if (CartridgeLoaded()) {
-            mnuFreeROMClick();
-            if (CartridgeLoaded()) return;  // the free failed and was reported
-        }
+        if (!FreeCartridge()) return;  // the old cartridge stays; nothing new starts
         RefreshMidiService();
         if (!LoadCartridge(m, path.toStdString())) return;
         ToneStart(Midi(), m.ModuleHandle, 44, 255);
@@ -274,7 +282,7 @@ void TfrmNES::mnuFileClick() {
 
 void TfrmNES::mnuLoadROMClick() {
     try {
-        if (dxDraw->FullScreen && CartridgeLoaded()) mnuFreeROMClick();
+        if (dxDraw->FullScreen && !FreeCartridge()) return;
         QFileDialog dialog(this, QStringLiteral("Load ROM ..."));
         dialog.setObjectName(QStringLiteral("OpenDialog"));
         dialog.setFileMode(QFileDialog::ExistingFile);
@@ -315,17 +323,29 @@ void TfrmNES::MRUClick() {
 }
 
 void TfrmNES::mnuFreeROMClick() {
-    if (!CartridgeLoaded()) return;
+    FreeCartridge();
+}
+
+bool TfrmNES::FreeCartridge() {
+    if (!CartridgeLoaded()) return true;
     try {
-        mnuRom->setEnabled(false);
-        mnuFreeROM->setEnabled(false);
-        mnuSavesnapshot->setEnabled(true);
-        loaded_ = false;
-        machine_->Running = false;
+        // Saves the battery RAM first and changes nothing when that fails.
         DischargeCartridge(*machine_);
     } catch (const std::exception& error) {
         ReportError(QString::fromUtf8(error.what()));
+        return false;
     }
+    MarkCartridgeFreed();
+    return true;
+}
+
+void TfrmNES::MarkCartridgeFreed() {
+    mnuRom->setEnabled(false);
+    mnuFreeROM->setEnabled(false);
+    // The last picture stays in the frame buffer, so it can still be saved.
+    mnuSavesnapshot->setEnabled(true);
+    loaded_ = false;
+    machine_->Running = false;
 }
 
 void TfrmNES::mnuRomClick() {

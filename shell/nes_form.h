@@ -86,6 +86,8 @@ public slots:
     void MRUClick();
     void mnuFreeROMClick();
     void mnuSavesnapshotClick();
+    // What the snapshot command does with the path the save dialog returned.
+    void SaveSnapshotTo(const QString& path);
     void mnuRomClick();
     void mnuExitClick();
     void mnuCPUClick();
@@ -108,6 +110,11 @@ private:
     void CreateMenus();
     void RunEmulation();
     void ReportError(const QString& message);
+    // Frees the cartridge. False when its battery RAM could not be saved: the error was shown
+    // and the cartridge stays loaded, so nothing that should follow the free may run.
+    bool FreeCartridge();
+    // The cartridge no longer counts as loaded: its commands go grey and the run loop ends.
+    void MarkCartridgeFreed();
     void RefreshMidiService();
     // Key dispatch (key_handling.cpp): true when a main-menu shortcut took the key.
     bool DispatchMenuShortcut(const QKeyEvent& event);
