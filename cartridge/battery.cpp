@@ -21,6 +21,13 @@ void ReleaseImages(Machine& machine) {
     std::vector<uint8_t>().swap(machine.ChrRom);
 }
 
+// A start that ends early: nothing of this cartridge may linger, its battery data included.
+void ReleaseCartridge(Machine& machine) {
+    ClearPageTables(machine);
+    ReleaseImages(machine);
+    std::memset(machine.SaveRam, 0, sizeof machine.SaveRam);
+}
+
 std::string Quoted(const char* before, const std::string& name) {
     return before + ('"' + name + "\".");
 }
@@ -37,19 +44,22 @@ bool PrepareCartridge(Machine& machine) {
         machine.CpuPages[3] = machine.SaveRam;
         machine.Log("A backed memory has been found.");
         const std::string name = BatteryFileName(machine.RomFileName);
-        if (FileExists(name)) {
-            machine.Log(Quoted("Loading backed memory file ", name));
-            InputFile file(name);
-            file.Read(machine.SaveRam, sizeof machine.SaveRam);
+        try {
+            if (FileExists(name)) {
+                machine.Log(Quoted("Loading backed memory file ", name));
+                InputFile file(name);
+                file.Read(machine.SaveRam, sizeof machine.SaveRam);
+            }
+        } catch (const CartridgeFileError&) {
+            // The start ends here: nothing of this cartridge may stay mapped half-started.
+            ReleaseCartridge(machine);
+            throw;
         }
     }
     machine.CpuPages[0] = machine.WorkRam;
     if (SetupMapper(machine, machine.MapperNumber)) return true;
 
-    // Not supported: nothing of this cartridge may linger, its battery data included.
-    ClearPageTables(machine);
-    ReleaseImages(machine);
-    std::memset(machine.SaveRam, 0, sizeof machine.SaveRam);
+    ReleaseCartridge(machine);
     return false;
 }
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <string_view>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "fuzz/fuzz_host.h"
 #include "shell/settings.h"
@@ -36,13 +36,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // Qt's own reader decodes "@Variant(...)" values with a stored length and tries to allocate
-    // whatever that length says (found here: a 48 GB request). That is inside Qt, not ours, so
-    // such inputs are left out; regressions/fuzz_settings keeps the finding.
-    if (std::string_view(reinterpret_cast<const char*>(data), size).find("@Variant(") !=
-        std::string_view::npos) {
-        return 0;
-    }
+    // Values Qt would decode as "@Variant(...)" are refused by LoadSettings itself (a stored
+    // length could ask for any amount of memory); regressions/fuzz_settings keeps the finding.
     // QSettings keeps parsed files by path; a fresh folder for each input makes it read this one.
     static uint64_t serial = 0;
     const auto location = WorkFolder() / std::to_string(serial++);

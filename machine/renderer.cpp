@@ -223,7 +223,11 @@ void DrawBackground(const Painter& painter, const uint8_t* videoRam, uint8_t con
 }  // namespace
 
 void Machine::RenderBand(int32_t first, int32_t last) {
-    if (!(PpuMask & 0x08)) {
+    // Without a cartridge's pattern pages there is nothing to draw from: the band stays black.
+    // (A started cartridge maps all eight; this keeps a machine without one safe.)
+    const bool patternsMapped =
+        std::find(std::begin(PpuPages), std::end(PpuPages), nullptr) == std::end(PpuPages);
+    if (!(PpuMask & 0x08) || !patternsMapped) {
         const int32_t from = std::max(first, 0);
         const int32_t to = std::min(last + 1, kPictureHeight - 1);
         for (int32_t row = from; row <= to; ++row) {
@@ -244,7 +248,7 @@ void Machine::RenderBand(int32_t first, int32_t last) {
             DrawBackground(painter, VideoRam, PpuControl, ScrollX, ScrollY, from, to, FramePicture);
         }
     }
-    DrawSprites(first, last + 1);
+    if (patternsMapped) DrawSprites(first, last + 1);
 }
 
 void Machine::DrawSprites(int32_t first, int32_t limit) {

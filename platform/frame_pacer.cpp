@@ -18,6 +18,7 @@ void FramePacer::Wait(int frames) {
         last_ = now;
         return;
     }
+    pacedFrames_ += frames;
     const auto target = last_ + frames * framePeriod_;
     if (now < target) {
         std::this_thread::sleep_until(target);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 
 class FramePacer {
 public:
@@ -16,9 +17,12 @@ public:
     void Wait(int frames);
     // Forgets the schedule; the next Wait starts counting from its own call.
     void Restart() { started_ = false; }
+    // Frames of console time waited for so far: what the pacing decided, whatever the clock did.
+    int64_t PacedFrames() const { return pacedFrames_; }
 
 private:
     Clock::duration framePeriod_;
     Clock::time_point last_{};
     bool started_ = false;
+    int64_t pacedFrames_ = 0;
 };

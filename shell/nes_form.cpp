@@ -191,9 +191,10 @@ void TfrmNES::closeEvent(QCloseEvent* event) {
     // fails, the user decides: the default keeps the program and the game, so that a folder can
     // be freed and the save tried again.
     if (CartridgeLoaded() && !FreeCartridge()) {
-        const auto answer = QMessageBox::question(
-            this, QStringLiteral("Zorbel"), QStringLiteral("Close anyway and lose the battery RAM?"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        const auto answer =
+            QMessageBox::question(this, QStringLiteral("Zorbel"),
+                                  QStringLiteral("Close anyway and lose the battery RAM?"),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer != QMessageBox::Yes) {
             event->ignore();
             return;
@@ -408,6 +409,7 @@ void TfrmNES::SetStatusText(std::string_view text) {
 
 void TfrmNES::PumpMessages() {
     ++framesSincePresent_;  // called once per emulated frame
+    ++pumpCount_;
     QCoreApplication::processEvents();
 }
 

@@ -61,6 +61,9 @@ public:
     int MaxRunDepth() const { return maxRunDepth_; }
     // Presentations so far (the intro's included).
     int PresentCount() const { return presentCount_; }
+    // Frames whose message pump has run, and frames of console time the pacer has waited for.
+    int PumpCount() const { return pumpCount_; }
+    int64_t PacedFrames() const { return pacer_.PacedFrames(); }
 
     // Display (display_output.cpp).
     void SetupDisplay();
@@ -144,6 +147,7 @@ private:
     int runDepth_ = 0;
     int maxRunDepth_ = 0;
     int presentCount_ = 0;
+    int pumpCount_ = 0;
     int framesSincePresent_ = 0;
     FramePacer pacer_;
     const QEvent* lastKeyEvent_ = nullptr;

@@ -1,8 +1,11 @@
 #include "shell/settings.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 #include "machine/machine.h"
 #include "platform/input_component.h"
@@ -27,12 +30,36 @@ bool CanOpen(const QSettings& settings) {
     return settings.status() != QSettings::AccessError && settings.isWritable();
 }
 
+// Qt decodes a value written as "@Variant(...)" from binary data with stored lengths, and a
+// damaged or crafted one can ask for any amount of memory. This program never writes such a
+// value (a text that starts with @ is stored as @@), so a file that holds one is damaged.
+bool HoldsEncodedVariant(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    static const QRegularExpression encoded(QStringLiteral("(^|[=\",\\s])@Variant\\("));
+    return QString::fromLatin1(file.readAll()).contains(encoded);
+}
+
+// Moves a damaged settings file aside, so that it is kept for the user and the values written
+// at exit go to a fresh file. True when the file can no longer be read as the settings.
+bool SetAsideDamaged(const QString& fileName) {
+    const QString kept = fileName + QStringLiteral(".damaged");
+    QFile::remove(kept);
+    const bool moved = QFile::rename(fileName, kept);
+    std::fprintf(stderr,
+                 "Zorbel: the settings file \"%s\" is damaged; %s, and the defaults are used.\n",
+                 qPrintable(fileName),
+                 moved ? qPrintable(QStringLiteral("it was kept as \"%1\"").arg(kept))
+                       : "it is left as it is");
+    return moved;
+}
+
 class Reader {
 public:
-    Reader(QSettings& settings, const ErrorReport& report) : settings_(settings), report_(report) {}
+    Reader(QSettings* settings, const ErrorReport& report) : settings_(settings), report_(report) {}
 
     int32_t Dword(const QString& name, int32_t fallback) {
-        const QVariant value = settings_.value(name);
+        const QVariant value = Value(name);
         if (!value.isValid()) return fallback;
         if (value.typeId() != QMetaType::QStringList) {
             const QString text = value.toString();
@@ -50,7 +77,7 @@ public:
     bool Boolean(const QString& name, bool fallback) { return Dword(name, fallback ? 1 : 0) != 0; }
 
     std::string String(const QString& name) {
-        const QVariant value = settings_.value(name);
+        const QVariant value = Value(name);
         if (!value.isValid()) return {};
         if (value.typeId() != QMetaType::QString) {
             Invalid(name);
@@ -60,11 +87,14 @@ public:
     }
 
 private:
+    QVariant Value(const QString& name) const {
+        return settings_ ? settings_->value(name) : QVariant();
+    }
     void Invalid(const QString& name) {
         if (report_) report_(QStringLiteral("Invalid data type for '%1'").arg(name));
     }
 
-    QSettings& settings_;
+    QSettings* settings_;
     const ErrorReport& report_;
 };
 
@@ -84,7 +114,10 @@ void SavePad(QSettings& settings, int pad, const int32_t (&keys)[8], bool enable
 void LoadSettings(Machine& machine, const ErrorReport& report) {
     QSettings settings(QStringLiteral("Quillmark"), QStringLiteral("Zorbel"));
     if (!CanOpen(settings)) return;
-    Reader reader(settings, report);
+    // Opening only finds the file; its values are decoded when first read.
+    const bool damaged = HoldsEncodedVariant(settings.fileName());
+    if (damaged) SetAsideDamaged(settings.fileName());
+    Reader reader(damaged ? nullptr : &settings, report);  // no source: every value its default
     machine.FrameRate = reader.Dword(QStringLiteral("FrameRate"), 3);
     machine.ViewFrequency = reader.Boolean(QStringLiteral("ViewFrequency"), false);
     LoadPad(reader, 1, machine.Pad1Keys, machine.Joy1Enabled);
@@ -100,6 +133,9 @@ void LoadSettings(Machine& machine, const ErrorReport& report) {
 void SaveSettings(const Machine& machine, const ErrorReport& report) {
     QSettings settings(QStringLiteral("Quillmark"), QStringLiteral("Zorbel"));
     if (!CanOpen(settings)) return;
+    // Writing merges with what the file holds, which would decode it: a damaged file that
+    // could not be set aside at start is left alone.
+    if (HoldsEncodedVariant(settings.fileName())) return;
     settings.setValue(QStringLiteral("FrameRate"), machine.FrameRate);
     settings.setValue(QStringLiteral("ViewFrequency"), machine.ViewFrequency ? 1 : 0);
     SavePad(settings, 1, machine.Pad1Keys, machine.Joy1Enabled);

@@ -14,7 +14,8 @@ using ErrorReport = std::function<void(const QString& message)>;
 
 // Fills the settings fields and appends the five recent files. A value of the wrong type is
 // reported and takes its default; a settings file that cannot be opened or created leaves
-// everything as it was, silently.
+// everything as it was, silently. A damaged file that Qt could not decode safely is kept
+// beside as NAME.damaged (a note on standard error says so) and every value takes its default.
 void LoadSettings(Machine& machine, const ErrorReport& report);
 // Writes every setting and the five recent-file entries; a refused write is reported.
 void SaveSettings(const Machine& machine, const ErrorReport& report);

@@ -210,6 +210,26 @@ TEST_F(RendererTest, TallSpritesTakeTheirTableFromTheTileAndTheLowerHalfFromTheN
     EXPECT_EQ(machine.FramePicture[35][8], kSpriteColor + 1);
 }
 
+// A machine whose pattern pages are not all mapped (no cartridge) draws a band with the
+// background and sprites on as black, reading nothing.
+TEST_F(RendererTest, UnmappedPatternPagesDrawABlackBand) {
+    machine.PpuMask = 0x18;
+    machine.PpuControl = 0x08;
+    SetSpriteRow(1, 0, 0xFF, 0xFF);
+    HideAllSprites();
+    SetSprite(0, 10, 1, 0x00, 10);
+    for (int page : {0, 4}) {
+        SCOPED_TRACE(page);
+        uint8_t* const kept = machine.PpuPages[page];
+        machine.PpuPages[page] = nullptr;
+        ClearPicture(0xEE);
+        machine.RenderBand(0, 20);
+        EXPECT_EQ(CountPixels(63), 256 * 22);  // rows 0-21, black
+        EXPECT_EQ(CountPixels(0xEE), 256 * (240 - 22));
+        machine.PpuPages[page] = kept;
+    }
+}
+
 TEST_F(RendererTest, LowerIndexedSpritesCoverHigherOnes) {
     machine.PpuControl = 0x08;
     SetSpriteRow(1, 0, 0xF0, 0x00);  // left half opaque

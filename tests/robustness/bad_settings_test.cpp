@@ -15,6 +15,19 @@
 
 namespace {
 
+// A settings file whose recent-file value is a Qt-encoded variant with a stored list length
+// far beyond the file (found by fuzzing the settings reader).
+QByteArray VariantBomb() {
+    QFile in(ZORBEL_SOURCE_DIR "/fuzz/regressions/fuzz_settings/qt-variant-length");
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    return in.readAll();
+}
+
+bool HoldsSettingsValue(const QString& file, const char* text) {
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) && in.readAll().contains(text);
+}
+
 TEST(BadSettingsTest, GarbageFileKeepsTheDefaults) {
     ShellTestApplication();
     QByteArray noise;
@@ -32,6 +45,7 @@ TEST(BadSettingsTest, GarbageFileKeepsTheDefaults) {
         QStringList errors;
         std::string screenMode;
         std::string firstRecent;
+        bool setAside = false;  // kept beside as Zorbel.conf.damaged
     };
     const Row rows[] = {
         {"binary noise", noise, {}, "", ""},
@@ -42,6 +56,13 @@ TEST(BadSettingsTest, GarbageFileKeepsTheDefaults) {
           "Invalid data type for 'WIN'"},
          "\x01 garbage \x7f",
          "\x01 garbage \x7f"},
+        // Qt would decode this value's stored lengths and ask for gigabytes.
+        {.what = "an encoded value with a huge stored length",
+         .contents = VariantBomb(),
+         .errors = {},
+         .screenMode = "",
+         .firstRecent = "",
+         .setAside = true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -84,12 +105,19 @@ TEST(BadSettingsTest, GarbageFileKeepsTheDefaults) {
         EXPECT_EQ(machine->ScreenMode, row.screenMode);
         ASSERT_EQ(machine->RecentFiles.size(), 5u);
         EXPECT_EQ(machine->RecentFiles[0], row.firstRecent);
-        // Reading writes nothing: the file is as it was and nothing was added beside it.
-        QFile in(file);
+        // Reading writes nothing: the file is as it was (or set aside whole) and nothing else
+        // was added beside it.
+        QFile in(row.setAside ? file + ".damaged" : file);
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
         EXPECT_EQ(in.readAll(), row.contents);
         EXPECT_EQ(QDir(dir.path() + "/Quillmark").entryList(QDir::Files | QDir::Hidden),
-                  QStringList{"Zorbel.conf"});
+                  QStringList{row.setAside ? "Zorbel.conf.damaged" : "Zorbel.conf"});
+        if (row.setAside) {
+            // The exit writes a fresh file that reads back without trouble.
+            SaveSettings(*machine, [](const QString&) {});
+            EXPECT_FALSE(HoldsSettingsValue(file, "@Variant("));
+            EXPECT_TRUE(HoldsSettingsValue(file, "FrameRate=3"));
+        }
     }
 }
 
@@ -115,7 +143,7 @@ TEST_F(BadScreenModeTest, FullScreenStartWithABadModeShowsTheErrorAndNeverRuns) 
         M().ScreenMode = row.screenMode;
         DialogLog dialogs;
         window->StartCartridge(rom);
-        QTest::qWait(20);
+        QApplication::processEvents();
 
         EXPECT_EQ(dialogs.messages, QStringList{row.error});
         EXPECT_EQ(window->MaxRunDepth(), 0);  // the start ended before the emulation ran

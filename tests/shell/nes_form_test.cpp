@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <map>
@@ -20,7 +21,7 @@ TEST_F(WindowTest, StartPauseAndRunResumeTheSameGame) {
     const QString rom = MakeRom("game.nes");
     bool pauseCaptionWhileRunning = false;
     int depthWhileRunning = 0;
-    During(300, [&] {
+    During(18, [&] {
         window->mnuCPUClick();
         pauseCaptionWhileRunning = window->mnuPause->text() == "&Pause";
         depthWhileRunning = window->RunDepth();
@@ -45,7 +46,7 @@ TEST_F(WindowTest, StartPauseAndRunResumeTheSameGame) {
     EXPECT_GT(framesAtPause, 5);
     EXPECT_EQ(Boots(), 1);
 
-    During(200, [&] { window->mnuPauseClick(); });
+    During(12, [&] { window->mnuPauseClick(); });
     window->mnuPauseClick();  // Run
     EXPECT_GT(Frames(), framesAtPause);
     EXPECT_EQ(Boots(), 1);  // went on, did not restart
@@ -60,12 +61,12 @@ TEST_F(WindowTest, ResetsNeverNestRunLoops) {
     std::function<void()> again = [&] {
         if (++resets < 20) {
             window->mnuResetClick();
-            During(20, again);
+            During(1, again);
         } else {
             window->mnuPauseClick();
         }
     };
-    During(50, again);
+    During(3, again);
     window->mnuResetClick();
     EXPECT_EQ(Boots(), 1 + 20);
     EXPECT_EQ(window->MaxRunDepth(), 1);
@@ -76,9 +77,9 @@ TEST_F(WindowTest, ResetsNeverNestRunLoops) {
 TEST_F(WindowTest, LoadingDuringPlayFreesTheFirstAndFreeDisablesTheCommands) {
     const QString first = MakeRom("saved.nes", TestImage(0, 0x02));  // battery
     const QString second = MakeRom("other.nes");
-    During(200, [&] {
+    During(12, [&] {
         window->StartCartridge(second);  // joins the running loop
-        During(200, [&] { window->mnuPauseClick(); });
+        During(12, [&] { window->mnuPauseClick(); });
     });
     window->StartCartridge(first);
 
@@ -113,7 +114,7 @@ TEST_F(WindowTest, LoadingDuringPlayFreesTheFirstAndFreeDisablesTheCommands) {
 }
 
 TEST_F(WindowTest, ClosingDuringPlaySavesTheBatteryAndEndsTheLoop) {
-    During(200, [&] { window->close(); });
+    During(12, [&] { window->close(); });
     window->StartCartridge(MakeRom("saved.nes", TestImage(0, 0x02)));
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(window->CartridgeLoaded());
@@ -125,17 +126,17 @@ TEST_F(WindowTest, HeldKeysReachJoypadOneUntilTheWindowLosesFocus) {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     uint8_t held = 0, released = 0, unfocused = 0;
-    During(100, [&] {
+    During(6, [&] {
         QTest::keyPress(window.get(), Qt::Key_Return);  // Start by default
         QTest::keyPress(window.get(), Qt::Key_Right);
-        During(100, [&] {
+        During(6, [&] {
             held = M().Pad1State;
             QTest::keyRelease(window.get(), Qt::Key_Return);
-            During(100, [&] {
+            During(6, [&] {
                 released = M().Pad1State;
                 QEvent deactivate(QEvent::WindowDeactivate);
                 QApplication::sendEvent(window.get(), &deactivate);
-                During(100, [&] {
+                During(6, [&] {
                     unfocused = M().Pad1State;
                     window->mnuPauseClick();
                 });
@@ -161,7 +162,10 @@ TEST_F(WindowTest, RefusedImagesEndWithNoCartridge) {
         {"nosig.nes", unsigned_, "Unsupported file format.", nullptr},
         {"mapper13.nes", TestImage(13), "Size of the cartridge : [24 Kb]", nullptr},
         {"missing.nes", {}, nullptr, ""},
+        // Its battery file is a folder: the box names it and nothing stays half-started.
+        {"blocked.nes", TestImage(0, 0x02), nullptr, "Cannot read \"blocked.sav\": Is a directory"},
     };
+    std::filesystem::create_directory(Folder() / "blocked.sav");
     const QString running = MakeRom("running.nes");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,7 +174,7 @@ TEST_F(WindowTest, RefusedImagesEndWithNoCartridge) {
                                              : MakeRom(c.name, c.image);
         DialogLog dialogs;
         window->StartCartridge(path);
-        QTest::qWait(50);
+        QApplication::processEvents();
         EXPECT_FALSE(window->CartridgeLoaded());
         EXPECT_FALSE(window->mnuFreeROM->isEnabled());
         EXPECT_FALSE(window->mnuRom->isEnabled());
@@ -182,6 +186,12 @@ TEST_F(WindowTest, RefusedImagesEndWithNoCartridge) {
         if (c.logged) EXPECT_TRUE(Log().endsWith(c.logged)) << Log().toStdString();
         EXPECT_FALSE(Log().endsWith("6502 engine started."));
         EXPECT_EQ(dialogs.messages.size(), c.boxed ? 1 : 0);
+        if (c.boxed && *c.boxed) {
+            EXPECT_EQ(dialogs.messages.value(0), c.boxed);
+        }
+        EXPECT_TRUE(M().PrgRom.empty());
+        EXPECT_TRUE(std::all_of(std::begin(M().CpuPages), std::end(M().CpuPages),
+                                [](const uint8_t* page) { return page == nullptr; }));
     }
 }
 
@@ -222,13 +232,124 @@ TEST_F(WindowTest, SnapshotWritesTheBitmapAndLogsItsName) {
     EXPECT_FALSE(window->mnuSavesnapshot->isEnabled());
     StartAndPause(MakeRom("game.nes"));
     std::filesystem::create_directory(Folder() / "shots");
-    FileChooser chooser;
-    chooser.paths << QString::fromStdString((Folder() / "shots" / "shot").string());
-    window->mnuSavesnapshotClick();
+    window->SaveSnapshotTo(QString::fromStdString((Folder() / "shots" / "shot.bmp").string()));
     const auto file = Folder() / "shots" / "shot.bmp";
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(std::filesystem::file_size(file), 14u + 40u + 1024u + 256u * 240u);
     EXPECT_TRUE(Log().endsWith("Snapshot saved as \"shot.bmp\"."));
+
+    // A folder in the way: the error box names the file, nothing is logged as saved.
+    std::filesystem::create_directory(Folder() / "taken.bmp");
+    DialogLog dialogs;
+    window->SaveSnapshotTo(QString::fromStdString((Folder() / "taken.bmp").string()));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains("taken.bmp")) << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(Log().endsWith("Snapshot saved as \"shot.bmp\"."));
+}
+
+// The save dialog itself: a name without an ending gets the bitmap's.
+TEST_F(WindowTest, SnapshotDialogAddsTheBitmapEnding) {
+    StartAndPause(MakeRom("game.nes"));
+    FileChooser chooser;
+    chooser.paths << QString::fromStdString((Folder() / "shot").string());
+    window->mnuSavesnapshotClick();
+    EXPECT_TRUE(std::filesystem::exists(Folder() / "shot.bmp"));
+}
+
+// A battery file that cannot be written (a folder stands where it goes) never costs the game's
+// save RAM: the cartridge stays loaded with its memories, and what was to follow the free
+// (another start, closing) does not happen unless the user chooses to lose the RAM.
+TEST_F(WindowTest, FailedBatterySaveKeepsTheCartridgeLoaded) {
+    struct Case {
+        const char* what;
+        std::function<void(const QString& other)> command;
+    };
+    const Case cases[] = {
+        {.what = "Free", .command = [this](const QString&) { window->mnuFreeROMClick(); }},
+        {.what = "start of another image",
+         .command = [this](const QString& other) { window->LoadChosenFile(other); }},
+        {.what = "recent-files entry",
+         .command =
+             [this](const QString& other) {
+                 M().RecentFiles = {other.toStdString()};
+                 window->mnuFileClick();
+                 window->MRU[0]->trigger();
+             }},
+        {.what = "closing, answered No", .command = [this](const QString&) { window->close(); }},
+    };
+    const QString other = MakeRom("other.nes");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window = std::make_unique<TfrmNES>();
+        window->show();
+        std::filesystem::remove_all(Folder() / "saved.sav");
+        StartAndPause(MakeRom("saved.nes", TestImage(0, 0x02)));
+        ASSERT_EQ(Boots(), 1);
+        const int frames = Frames();
+        std::filesystem::create_directory(Folder() / "saved.sav");
+
+        DialogLog dialogs;  // answers the error box, and No to the question
+        c.command(other);
+        EXPECT_EQ(dialogs.messages.first(), "Cannot save \"saved.sav\": Is a directory");
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->CartridgeLoaded());
+        EXPECT_TRUE(window->mnuFreeROM->isEnabled());
+        EXPECT_TRUE(window->mnuRom->isEnabled());
+        EXPECT_EQ(M().RomFileName, "saved.nes");
+        EXPECT_EQ(Boots(), 1);
+        EXPECT_EQ(Frames(), frames);
+        EXPECT_FALSE(Log().contains("Cartridge discharged."));
+        EXPECT_FALSE(Log().contains("other.nes"));
+    }
+}
+
+// Closing during play with the battery file blocked: No keeps the game running; once the folder
+// is gone a second close saves and closes; Yes closes at once and loses the RAM.
+TEST_F(WindowTest, ClosingWithABlockedBatteryFileAsksFirst) {
+    const QString rom = MakeRom("saved.nes", TestImage(0, 0x02));
+    int framesAfterNo = -1;
+    {
+        DialogLog dialogs;
+        During(12, [&] {
+            std::filesystem::create_directory(Folder() / "saved.sav");
+            window->close();  // answered No
+            framesAfterNo = Frames();
+            During(12, [&] {
+                EXPECT_GT(Frames(), framesAfterNo);  // the game went on
+                std::filesystem::remove(Folder() / "saved.sav");
+                window->close();
+            });
+        });
+        window->StartCartridge(rom);
+        EXPECT_EQ(dialogs.messages, QStringList({"Cannot save \"saved.sav\": Is a directory",
+                                                 "Close anyway and lose the battery RAM?"}));
+    }
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->RunDepth(), 0);
+    ASSERT_TRUE(std::filesystem::is_regular_file(Folder() / "saved.sav"));
+    std::ifstream in(Folder() / "saved.sav", std::ios::binary);
+    EXPECT_EQ(in.get(), 1);
+
+    // Yes: the window closes without a battery file.
+    window = std::make_unique<TfrmNES>();
+    window->show();
+    std::filesystem::remove(Folder() / "saved.sav");
+    ModalDriver answers([](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box && box->button(QMessageBox::Yes))
+            box->button(QMessageBox::Yes)->click();
+        else
+            static_cast<QDialog*>(modal)->reject();
+    });
+    During(12, [&] {
+        std::filesystem::create_directory(Folder() / "saved.sav");
+        window->close();
+    });
+    window->StartCartridge(rom);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->CartridgeLoaded());
+    EXPECT_EQ(window->RunDepth(), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(Folder() / "saved.sav"));
 }
 
 TEST_F(WindowTest, DoubleViewGrowsTheWindowAndFreeRestoresIt) {
@@ -246,14 +367,14 @@ TEST_F(WindowTest, DoubleViewGrowsTheWindowAndFreeRestoresIt) {
 TEST_F(WindowTest, F12TwiceDuringPlayComesBackAndTheGameRuns) {
     int framesAfter = -1;
     bool fullScreenLook = false;
-    During(200, [&] {
+    During(12, [&] {
         QTest::keyClick(window.get(), Qt::Key_F12);
         fullScreenLook = window->isFullScreen() && !window->menuBar()->isVisible() &&
                          !window->statusBar()->isVisible() && window->dxDraw->FullScreen;
-        During(100, [&] {
+        During(6, [&] {
             QTest::keyClick(window.get(), Qt::Key_F12);
             framesAfter = Frames();
-            During(200, [&] { window->mnuPauseClick(); });
+            During(12, [&] { window->mnuPauseClick(); });
         });
     });
     window->StartCartridge(MakeRom("game.nes"));
@@ -317,7 +438,7 @@ TEST_F(WindowTest, KeyMapInWindowedAndFullScreenViews) {
                      << (c.loaded ? " loaded" : " empty"));
         window = std::make_unique<TfrmNES>();
         window->show();
-        if (c.loaded) StartAndPause(rom, 50);
+        if (c.loaded) StartAndPause(rom, 3);
         if (c.fullScreen) window->ToggleFullScreen();
         const int boots = Boots();
 
@@ -336,14 +457,16 @@ TEST_F(WindowTest, KeyMapInWindowedAndFullScreenViews) {
                 effects.insert(effects.size() - 1, "free");
             static_cast<QDialog*>(modal)->reject();
         });
-        During(150, [&] {
+        During(3, [&] {
             if (window->RunDepth() > 0) {
                 ran = true;
                 window->mnuPauseClick();
             }
         });
+        // The key's command has run when keyClick returns: dialogs are answered inside it, and
+        // a run it starts is paused from inside its own loop.
         QTest::keyClick(window.get(), c.key, c.modifiers);
-        QTest::qWait(250);
+        QApplication::processEvents();
 
         if (c.loaded && !window->CartridgeLoaded() && !effects.contains("free"))
             effects.insert(0, "free");
@@ -474,7 +597,7 @@ TEST_F(WindowTest, FullScreenModesAndTheirErrors) {
         M().ScreenMode = c.screenMode;
         DialogLog dialogs;
         QTest::keyClick(window.get(), Qt::Key_F12);
-        QTest::qWait(50);
+        QApplication::processEvents();
         EXPECT_FALSE(window->menuBar()->isVisible());
         if (c.error) {
             EXPECT_EQ(dialogs.messages, QStringList({c.error}));
@@ -528,4 +651,3 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
-

@@ -1,4 +1,6 @@
-// Presentations follow the console's own time: one frame in three of 60.0988 per second.
+// Presentations follow the console's own time: one frame in three of 60.0988 per second. The
+// test reads what the pacing decided (frames of console time waited for), not the wall clock,
+// so that a busy machine cannot fail it; the clock is only checked never to run ahead.
 #include <QElapsedTimer>
 
 #include "window_fixture.h"
@@ -6,23 +8,34 @@
 namespace {
 
 TEST_F(WindowTest, PresentationsKeepTheConsolesPace) {
-    int firstCount = 0;
+    int firstPresents = 0, firstPumps = 0;
+    int64_t firstPaced = 0;
+    int presents = 0, pumps = 0;
+    int64_t paced = 0;
     QElapsedTimer clock;
-    double perSecond = 0;
     During(0, [&] {
-        firstCount = window->PresentCount();
+        firstPresents = window->PresentCount();
+        firstPumps = window->PumpCount();
+        firstPaced = window->PacedFrames();
         clock.start();
-        During(2500, [&] {
-            perSecond = (window->PresentCount() - firstCount) * 1000.0 /
-                        static_cast<double>(clock.elapsed());
+        During(90, [&] {
+            presents = window->PresentCount() - firstPresents;
+            pumps = window->PumpCount() - firstPumps;
+            paced = window->PacedFrames() - firstPaced;
             window->mnuPauseClick();
         });
     });
     window->StartCartridge(MakeRom("game.nes"));
-    RecordProperty("presentations_per_second", std::to_string(perSecond));
-    // About 20 a second; a loose band, since a shared machine may stall now and then.
-    EXPECT_GT(perSecond, 14.0);
-    EXPECT_LT(perSecond, 24.0);
+    const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+    RecordProperty("presentations_per_second", std::to_string(presents / seconds));
+
+    // The counts are read between two presentations, so each may be one step apart.
+    EXPECT_GE(pumps, 90);
+    EXPECT_NEAR(presents, pumps / 3.0, 1.0);              // one frame in three
+    EXPECT_NEAR(static_cast<double>(paced), pumps, 3.0);  // the frames since the last one
+    // Waiting never ends early: the frames paced for take at least their console time (less
+    // the first frame, which only starts the schedule).
+    EXPECT_GE(seconds, static_cast<double>(paced - 3) / 60.0988);
 }
 
 }  // namespace

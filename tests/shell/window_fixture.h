@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -116,7 +115,8 @@ struct DialogLog {
     }};
 };
 
-// Accepts file dialogs with the given paths in turn.
+// Accepts file dialogs with the given paths in turn. A dialog is accepted only once it shows
+// the path as its selection: it may still be reading the folder when it first comes up.
 struct FileChooser {
     QStringList paths;
     ModalDriver driver{[this](QWidget* modal) {
@@ -125,7 +125,12 @@ struct FileChooser {
             if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
             return;
         }
-        dialog->selectFile(paths.takeFirst());
+        const QString wanted = paths.constFirst();
+        if (!dialog->selectedFiles().value(0).startsWith(wanted)) {
+            dialog->selectFile(wanted);
+            return;  // looked at again on the next round
+        }
+        paths.removeFirst();
         static_cast<QDialog*>(dialog)->accept();
     }};
 };
@@ -157,34 +162,47 @@ protected:
     int Boots() { return M().SaveRam[0]; }
     int Frames() { return M().SaveRam[1] + 256 * M().SaveRam[2]; }
     QString Log() const { return window->Terminal->toPlainText(); }
-    // Runs `command` from inside the emulation's message pump, `ms` milliseconds after the
-    // next pump (so a start's intro does not eat the time).
-    void During(int ms, std::function<void()> command) {
-        QObject* context = window.get();
-        QTimer::singleShot(0, context, [context, ms, command = std::move(command)] {
-            QTimer::singleShot(ms, context, command);
-        });
+    // Runs `command` from inside the emulation's message pump once `frames` more frames have
+    // been pumped, counted from the first pump of a running loop that sees the request. Counted
+    // in emulated frames, not milliseconds, so that what a test sees depends on the emulation's
+    // progress and never on how busy the machine is.
+    void During(int frames, std::function<void()> command) {
+        auto* timer = new QTimer(window.get());
+        timer->setInterval(0);
+        auto start = std::make_shared<int>(-1);
+        TfrmNES* form = window.get();
+        QObject::connect(timer, &QTimer::timeout, form,
+                         [form, timer, frames, start, command = std::move(command)] {
+                             if (form->RunDepth() == 0) return;
+                             if (*start < 0) *start = form->PumpCount();
+                             if (form->PumpCount() < *start + frames) return;
+                             timer->stop();
+                             timer->deleteLater();
+                             command();
+                         });
+        timer->start();
     }
     // Pauses the cartridge named `fileName` as soon as its run loop is active. Polled, so a
     // modal dialog that opens first (and runs its own event loop) cannot take the pause early.
     void PauseOnceRunning(const std::string& fileName) {
         auto* timer = new QTimer(window.get());
-        timer->setInterval(20);
-        auto since = std::make_shared<QElapsedTimer>();
-        since->start();
-        QObject::connect(timer, &QTimer::timeout, window.get(), [this, timer, fileName, since] {
+        timer->setInterval(0);
+        auto firstSeen = std::make_shared<int>(-1);
+        QObject::connect(timer, &QTimer::timeout, window.get(), [this, timer, fileName, firstSeen] {
             if (window->RunDepth() == 0 || !M().Running) return;
-            // Whatever runs is paused after a while, so a wrong start fails instead of hanging.
-            if (M().RomFileName != fileName && since->elapsed() < 5000) return;
+            if (*firstSeen < 0) *firstSeen = window->PumpCount();
+            // Whatever runs is paused after a while, so a wrong start fails
+            // instead of hanging.
+            if (M().RomFileName != fileName && window->PumpCount() < *firstSeen + 300) return;
             timer->stop();
             timer->deleteLater();
             window->mnuPauseClick();
         });
         timer->start();
     }
-    // Starts `path` and pauses it once it has played for `ms` milliseconds.
-    void StartAndPause(const QString& path, int ms = 200) {
-        During(ms, [this] { window->mnuPauseClick(); });
+    // Starts `path` and pauses it once it has played `frames` frames.
+    void StartAndPause(const QString& path, int frames = 12) {
+        During(frames, [this] { window->mnuPauseClick(); });
         window->StartCartridge(path);
     }
 
