@@ -10,35 +10,18 @@
 #include <vector>
 
 #include "cartridge/cartridge.h"
+#include "cartridge/cartridge_start.h"
 #include "cartridge/mapper.h"
 #include "machine/machine.h"
 #include "processor/mf6502.h"
 
 namespace {
 
-class NullMidi : public MidiService {
-public:
-    bool Open(MidiHandle& handle) override {
-        handle = 0;
-        return false;
-    }
-    void Reset(MidiHandle) override {}
-    void ShortMsg(MidiHandle, uint32_t) override {}
-    void Close(MidiHandle) override {}
-};
-
 // Stops the run loop at every frame's message pump, so one CpuRun is one frame.
 class FrameHost : public Host {
 public:
     Machine* machine = nullptr;
-    void AddLog(std::string_view) override {}
-    void SetStatusText(std::string_view) override {}
     void PumpMessages() override { machine->Running = false; }
-    void PresentFrame() override {}
-    void RestoreDisplay() override {}
-    uint8_t PollInput1() override { return 0; }
-    MidiService& Midi() override { return midi; }
-    NullMidi midi;
 };
 
 struct LoadedMachine {
@@ -50,10 +33,7 @@ std::unique_ptr<LoadedMachine> Load(const std::filesystem::path& rom) {
     auto loaded = std::make_unique<LoadedMachine>();
     loaded->machine = std::make_unique<Machine>(loaded->host);
     loaded->host.machine = loaded->machine.get();
-    if (!LoadCartridge(*loaded->machine, rom) || !PrepareCartridge(*loaded->machine)) {
-        return nullptr;
-    }
-    loaded->machine->ResetMachine();
+    if (!BootCartridge(*loaded->machine, rom)) return nullptr;
     return loaded;
 }
 
@@ -72,8 +52,8 @@ void BM_Frame(benchmark::State& state, std::filesystem::path rom) {
         m.Running = true;
         CpuRun(m.Cpu, m);
     }
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     std::filesystem::current_path(cwd);
 }
 
@@ -91,8 +71,8 @@ void BM_CpuRunTightLoop(benchmark::State& state) {
     auto bus = std::make_unique<FlatBus>();
     // $8000: LDA $10,X / CLC / ADC #$01 / STA $0200,X / INX / CPX #$40 / BNE $8000 / LDX #0 /
     //        JMP $8000
-    const uint8_t program[] = {0xB5, 0x10, 0x18, 0x69, 0x01, 0x9D, 0x00, 0x02, 0xE8, 0xE0,
-                               0x40, 0xD0, 0xF3, 0xA2, 0x00, 0x4C, 0x00, 0x80};
+    const uint8_t program[] = {0xB5, 0x10, 0x18, 0x69, 0x01, 0x9D, 0x00, 0x02, 0xE8,
+                               0xE0, 0x40, 0xD0, 0xF3, 0xA2, 0x00, 0x4C, 0x00, 0x80};
     std::copy(std::begin(program), std::end(program), bus->memory + 0x8000);
     bus->memory[0xFFFC] = 0x00;
     bus->memory[0xFFFD] = 0x80;
@@ -104,9 +84,9 @@ void BM_CpuRunTightLoop(benchmark::State& state) {
         bus->linesLeft = kLines;
         CpuRun(cpu, *bus);
     }
-    state.counters["cycles/s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kLines * kCyclesPerLine,
-        benchmark::Counter::kIsRate);
+    state.counters["cycles/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kLines * kCyclesPerLine,
+                           benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CpuRunTightLoop);
 

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "cartridge/cartridge.h"
+#include "cartridge/cartridge_start.h"
 #include "machine/machine.h"
-#include "sound/mmcx.h"
 
 class FuzzHost : public Host, private MidiService {
 public:
@@ -19,15 +19,11 @@ public:
     uint32_t inputSeed = 0;
 
     // The tone generator may hold an output on this service; it must not outlive the host.
-    ~FuzzHost() override { ToneDetach(*this); }
+    ~FuzzHost() override { Retire(); }
 
-    void AddLog(std::string_view) override {}
-    void SetStatusText(std::string_view) override {}
     void PumpMessages() override {
         if (--framesLeft <= 0) machine->Running = false;
     }
-    void PresentFrame() override {}
-    void RestoreDisplay() override {}
     uint8_t PollInput1() override {
         inputSeed = inputSeed * 1664525u + 1013904223u;
         return static_cast<uint8_t>(inputSeed >> 24);
@@ -45,7 +41,7 @@ private:
     void Close(MidiHandle) override {}
 };
 
-// The window's start sequence on the image at `path`, `frames` frames of play with joypad input
+// The start every front end uses, on the image at `path`, `frames` frames of play with joypad input
 // from `inputSeed`, then the discharge. File errors are reported to the user, not faults.
 inline void RunCartridge(const std::filesystem::path& path, int frames, uint32_t inputSeed) {
     FuzzHost host;
@@ -54,12 +50,7 @@ inline void RunCartridge(const std::filesystem::path& path, int frames, uint32_t
     host.framesLeft = frames;
     host.inputSeed = inputSeed;
     try {
-        if (!LoadCartridge(*machine, path)) return;
-        ToneStart(host.Midi(), nullptr, 44, 255);
-        if (!PrepareCartridge(*machine)) return;
-        machine->ResetMachine();
-        machine->MidiOut = std::make_unique<MidiHandle>();
-        machine->MidiOpen = host.Midi().Open(*machine->MidiOut);
+        if (!BootCartridge(*machine, path)) return;
         machine->Running = true;
         CpuRun(machine->Cpu, *machine);
         DischargeCartridge(*machine);

@@ -10,8 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cartridge/mapper_state.h"
+#include "machine/mapper_state.h"
 #include "machine/host.h"
+#include "machine/sound_sink.h"
 #include "processor/mf6502.h"
 
 inline constexpr int32_t kCyclesPerLine = 115;
@@ -97,7 +98,8 @@ public:
     void* ModuleHandle = nullptr;  // opaque on Linux; handed to the tone generator
 
     // --- Beside the declared fields --------------------------------------------------------
-    MapperState Mapper;      // the mapper unit's registers
+    MapperState Mapper;          // the mapper unit's registers
+    SoundSink* Sound = nullptr;  // where sound-register writes go; set when a cartridge starts
     std::string MidiOutput;  // stored setting "MidiOutput": which MIDI backend to open
     // Bumped by the window whenever a command restarts the emulation (start, Run, Reset) while
     // a run loop is already active: that loop carries on with the new state instead of nesting

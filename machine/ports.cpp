@@ -3,7 +3,7 @@
 #include "machine/joypad.h"
 #include "machine/machine.h"
 #include "machine/picture_ports.h"
-#include "sound/sound_ports.h"
+#include "machine/sound_sink.h"
 
 namespace {
 void LogIgnored(Machine& machine, const char* what, uint16_t address) {
@@ -80,11 +80,11 @@ void Machine::PortWrite(uint16_t address, uint8_t value) {
         case 0x400E:
         case 0x400F:
             IoRegs[address - 0x4000] = value;
-            SoundPeriodWrite(*this, (address - 0x4000) >> 2);
+            if (Sound) Sound->PeriodWrite(*this, (address - 0x4000) >> 2);
             return;
         case 0x4014: SpriteDma(value); return;
         case 0x4015:
-            SoundEnableWrite(*this, value);
+            if (Sound) Sound->EnableWrite(*this, value);
             IoRegs[0x15] = value;
             return;
         case 0x4016:

@@ -7,7 +7,6 @@
 #include "platform/midi_file.h"
 #include "platform/midi_fluidsynth.h"
 #include "platform/midi_shared_service.h"
-#include "sound/mmcx.h"
 
 std::unique_ptr<MidiService> CreateMidiService(const std::string& setting) {
     std::string name = setting;
@@ -37,7 +36,7 @@ MidiCaptureService::MidiCaptureService(std::function<void(uint32_t)> log,
 
 MidiCaptureService::~MidiCaptureService() {
     // The tone generator may still hold a handle on this service.
-    ToneDetach(*this);
+    Retire();
 }
 
 bool MidiCaptureService::Open(MidiHandle& handle) {

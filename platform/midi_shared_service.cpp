@@ -1,6 +1,5 @@
 #include "platform/midi_shared_service.h"
 
-#include "sound/mmcx.h"
 
 int DataByteCount(uint8_t status) {
     const uint8_t kind = status & 0xF0;
@@ -29,7 +28,7 @@ SharedMidiService::SharedMidiService(std::unique_ptr<MidiDevice> device)
 
 SharedMidiService::~SharedMidiService() {
     // The tone generator may still hold a handle on this service.
-    ToneDetach(*this);
+    Retire();
 }
 
 bool SharedMidiService::Open(MidiHandle& handle) {

@@ -15,6 +15,7 @@
 #include <exception>
 
 #include "cartridge/cartridge.h"
+#include "cartridge/cartridge_start.h"
 #include "cartridge/rom_property_form.h"
 #include "machine/machine.h"
 #include "platform/dx_draw.h"
@@ -244,23 +245,11 @@ void TfrmNES::StartCartridge(const QString& path) {
         if (!FreeCartridge()) return;  // the old cartridge stays; nothing new starts
         RefreshMidiService();
         if (!LoadCartridge(m, path.toStdString())) return;
-        ToneStart(Midi(), m.ModuleHandle, 44, 255);
-        if (!PrepareCartridge(m)) {
-            // The cartridge never counts as loaded, so nothing later would release its images.
-            std::fill(std::begin(m.CpuPages), std::end(m.CpuPages), nullptr);
-            std::fill(std::begin(m.PpuPages), std::end(m.PpuPages), nullptr);
-            std::vector<uint8_t>().swap(m.PrgRom);
-            std::vector<uint8_t>().swap(m.ChrRom);
-            return;
-        }
+        if (!StartLoadedCartridge(m)) return;
         mnuRom->setEnabled(true);
         mnuFreeROM->setEnabled(true);
         mnuSavesnapshot->setEnabled(true);
         loaded_ = true;
-        m.ResetMachine();
-        AddLog("6502 engine started.");
-        m.MidiOut = std::make_unique<MidiHandle>(0);
-        m.MidiOpen = Midi().Open(*m.MidiOut);
         SetupDisplay();
         RunEmulation();
     } catch (const std::exception& error) {

@@ -32,6 +32,8 @@ int32_t MidiStart(MidiService& midi) {
 }  // namespace
 
 int32_t ToneStart(MidiService& midi, void*, int32_t rate, int32_t) {
+    // The output opened here lives on `midi` until the next start: hear of the service's end.
+    MidiService::ListenForRetirement(&ToneDetach);
     ToneStop();
     ToneRate = 0;
     // Higher rates belonged to a wave-output mode that nothing here uses.

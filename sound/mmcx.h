@@ -14,6 +14,6 @@ int32_t ToneStart(MidiService& midi, void* module, int32_t rate, int32_t buffers
 // Resets and closes the output the generator holds, if any.
 void ToneStop();
 // `midi` is going away: if the generator's output lives on it, stop the generator now, so that
-// a later ToneStart never reaches a destroyed service. Owners of a MidiService call this (or
-// ToneStop) before destroying it.
+// a later ToneStart never reaches a destroyed service. Every service calls it through
+// MidiService::Retire in its destructor once a ToneStart has run.
 void ToneDetach(const MidiService& midi);

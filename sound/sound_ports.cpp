@@ -104,6 +104,19 @@ void SoundPeriodWrite(Machine& machine, int channel) {
     }
 }
 
+SoundSink& MidiSound() {
+    struct MidiTranslation final : SoundSink {
+        void PeriodWrite(Machine& machine, int channel) override {
+            SoundPeriodWrite(machine, channel);
+        }
+        void EnableWrite(Machine& machine, uint8_t value) override {
+            SoundEnableWrite(machine, value);
+        }
+    };
+    static MidiTranslation translation;
+    return translation;
+}
+
 void SoundEnableWrite(Machine& machine, uint8_t value) {
     // Only the shown length figure changes; a switched-off channel keeps sounding on the
     // synthesiser until its next period write with length index 0.

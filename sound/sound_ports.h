@@ -5,7 +5,13 @@
 
 #include <cstdint>
 
+#include "machine/sound_sink.h"
+
 class Machine;
+
+// The MIDI translation as the machine's sound sink: period writes become notes, $4015 writes
+// update the shown lengths. One for the whole program; it keeps no state of its own.
+SoundSink& MidiSound();
 
 // Called by the port dispatcher after it stored a write to $4002/3, $4006/7, $400A/B, $400E/F
 // (channel 0-3).

@@ -21,10 +21,8 @@ public:
     void Attach(Machine& machine) { machine_ = &machine; }
 
     void AddLog(std::string_view line) override;
-    void SetStatusText(std::string_view) override {}
     void PumpMessages() override;
     void PresentFrame() override;
-    void RestoreDisplay() override {}
     uint8_t PollInput1() override;
     MidiService& Midi() override { return midi_; }
 

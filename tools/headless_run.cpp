@@ -7,22 +7,15 @@
 #include <string>
 
 #include "cartridge/cartridge.h"
+#include "cartridge/cartridge_start.h"
 #include "machine/machine.h"
 #include "platform/bmp_writer.h"
 #include "platform/midi_output.h"
 #include "platform/png_writer.h"
-#include "sound/mmcx.h"
 #include "tools/headless_host.h"
 #include "tools/trace_bus.h"
 
 namespace {
-
-// The tone generator keeps its output on our MIDI service; let go of it before the service
-// goes away, however the run ends.
-struct ToneRelease {
-    const MidiService& midi;
-    ~ToneRelease() { ToneDetach(midi); }
-};
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -62,29 +55,22 @@ int RunHeadless(const HeadlessOptions& options) {
         capture = std::make_unique<MidiCaptureService>(std::move(log), options.midiFile);
         midi = capture.get();
     }
-    const ToneRelease toneRelease{*midi};
 
     FilePtr trace = OpenTrace(options.trace);
     HeadlessHost host(options, *midi, capture.get());
     auto machine = std::make_unique<Machine>(host);  // large: keep it off the stack
     host.Attach(*machine);
 
-    // The window's start sequence.
     if (!LoadCartridge(*machine, options.rom)) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s\n", host.LastLogLine().c_str());
         return kExitRefused;
     }
-    ToneStart(*midi, machine->ModuleHandle, 44, 255);
-    if (!PrepareCartridge(*machine)) {
+    if (!StartLoadedCartridge(*machine)) {
         std::fflush(stdout);
         std::fprintf(stderr, "Mapper %d is not supported.\n", machine->MapperNumber);
         return kExitRefused;
     }
-    machine->ResetMachine();
-    machine->Log("6502 engine started.");
-    machine->MidiOut = std::make_unique<MidiHandle>();
-    machine->MidiOpen = midi->Open(*machine->MidiOut);
     machine->Running = true;
 
     const auto started = std::chrono::steady_clock::now();

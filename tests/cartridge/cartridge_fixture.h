@@ -1,5 +1,5 @@
-// Shared pieces of the cartridge tests: a host that records the log, a temporary working
-// folder, iNES images built in memory, and readers of the page tables.
+// Shared pieces of the cartridge tests: a temporary working folder, iNES images built in memory,
+// and readers of the page tables.
 #pragma once
 
 #include <unistd.h>
@@ -19,39 +19,7 @@
 #include "cartridge/mapper.h"
 #include "machine/host.h"
 #include "machine/machine.h"
-
-class RecordingMidi : public MidiService {
-public:
-    bool Open(MidiHandle& handle) override {
-        handle = 7;
-        return true;
-    }
-    void Reset(MidiHandle) override {}
-    void ShortMsg(MidiHandle, uint32_t) override {}
-    void Close(MidiHandle handle) override { closed.push_back(handle); }
-    std::vector<MidiHandle> closed;
-};
-
-class RecordingHost : public Host {
-public:
-    void AddLog(std::string_view line) override { logs.emplace_back(line); }
-    void SetStatusText(std::string_view) override {}
-    void PumpMessages() override {}
-    void PresentFrame() override {}
-    void RestoreDisplay() override { ++restores; }
-    uint8_t PollInput1() override { return 0; }
-    MidiService& Midi() override { return midi; }
-
-    std::vector<std::string> logs;
-    int restores = 0;
-    RecordingMidi midi;
-};
-
-struct TestMachine {
-    RecordingHost host;
-    std::unique_ptr<Machine> owner = std::make_unique<Machine>(host);
-    Machine& m = *owner;
-};
+#include "tests/support/test_machine.h"
 
 // A fresh folder that is also the current folder (battery files live there) while it exists.
 class TempFolder {
@@ -171,15 +139,6 @@ inline ChrUnits Chr8k(int bank) {
 }
 inline constexpr ChrUnits kChrRam = {-2, -2, -2, -2, -2, -2, -2, -2};
 
-struct Write {
-    uint16_t address;
-    uint8_t value;
-};
-
-inline void WriteAll(Machine& m, const std::vector<Write>& writes) {
-    for (const Write& w : writes) m.BusWrite(w.address, w.value);
-}
-
 // One mapper case: a cartridge, the set-up, writes to the ROM range, and the windows after.
 struct MapperCase {
     const char* name;
@@ -197,13 +156,13 @@ struct MapperCase {
 inline void RunMapperCase(const MapperCase& c) {
     SCOPED_TRACE(c.name);
     TestMachine t;
-    InstallCartridge(t.m, c.prgCount, c.chrCount, c.flags6);
-    ASSERT_TRUE(SetupMapper(t.m, c.mapper));
-    WriteAll(t.m, c.writes);
-    EXPECT_EQ(PrgWindows(t.m), c.prg);
-    EXPECT_EQ(ChrWindows(t.m), c.chr);
-    EXPECT_EQ(t.m.Mirroring, c.mirroring);
-    EXPECT_EQ(t.m.MirrorMask, c.mirrorMask);
+    InstallCartridge(t.machine, c.prgCount, c.chrCount, c.flags6);
+    ASSERT_TRUE(SetupMapper(t.machine, c.mapper));
+    WriteAll(t.machine, c.writes);
+    EXPECT_EQ(PrgWindows(t.machine), c.prg);
+    EXPECT_EQ(ChrWindows(t.machine), c.chr);
+    EXPECT_EQ(t.machine.Mirroring, c.mirroring);
+    EXPECT_EQ(t.machine.MirrorMask, c.mirrorMask);
 }
 
 // Character windows 0-7 as consecutive 1 KB units from `first`, with some replaced.

@@ -62,26 +62,26 @@ TEST(Loader, HeaderCases) {
         TempFolder folder;
         WriteBytes("game.nes", c.image);
         TestMachine t;
-        ASSERT_EQ(LoadCartridge(t.m, folder.path() / "game.nes"), c.accepted);
-        EXPECT_EQ(t.m.RomFileName, "game.nes");
+        ASSERT_EQ(LoadCartridge(t.machine, folder.path() / "game.nes"), c.accepted);
+        EXPECT_EQ(t.machine.RomFileName, "game.nes");
         ASSERT_GE(t.host.logs.size(), 2u);
         EXPECT_EQ(t.host.logs[0], "");
         EXPECT_EQ(t.host.logs[1], "Loading Cartridge : \"game.nes\".");
         EXPECT_EQ(std::vector<std::string>(t.host.logs.begin() + 2, t.host.logs.end()), c.log);
         if (!c.accepted) {
-            EXPECT_TRUE(t.m.PrgRom.empty());
-            EXPECT_TRUE(t.m.ChrRom.empty());
+            EXPECT_TRUE(t.machine.PrgRom.empty());
+            EXPECT_TRUE(t.machine.ChrRom.empty());
             continue;
         }
-        EXPECT_TRUE(std::equal(c.image.begin(), c.image.begin() + 16, t.m.Header));
-        EXPECT_EQ(t.m.PrgCount, c.prgCount);
-        EXPECT_EQ(t.m.ChrCount, c.chrCount);
-        EXPECT_EQ(t.m.RomFlags, c.image[6]);
-        EXPECT_EQ(t.m.MapperNumber, c.mapper);
-        EXPECT_EQ(t.m.Mirroring, c.mirroring);
-        EXPECT_EQ(t.m.MirrorMask, c.mirrorMask);
-        EXPECT_EQ(t.m.PrgRom.size(), c.prgCount * 16384u + 1);
-        EXPECT_EQ(t.m.ChrRom.size(), c.chrCount * 8192u + 1);
+        EXPECT_TRUE(std::equal(c.image.begin(), c.image.begin() + 16, t.machine.Header));
+        EXPECT_EQ(t.machine.PrgCount, c.prgCount);
+        EXPECT_EQ(t.machine.ChrCount, c.chrCount);
+        EXPECT_EQ(t.machine.RomFlags, c.image[6]);
+        EXPECT_EQ(t.machine.MapperNumber, c.mapper);
+        EXPECT_EQ(t.machine.Mirroring, c.mirroring);
+        EXPECT_EQ(t.machine.MirrorMask, c.mirrorMask);
+        EXPECT_EQ(t.machine.PrgRom.size(), c.prgCount * 16384u + 1);
+        EXPECT_EQ(t.machine.ChrRom.size(), c.chrCount * 8192u + 1);
     }
 }
 
@@ -92,20 +92,21 @@ TEST(Loader, BodyIsReadAfterTheHeaderAndMissingBytesAreZero) {
     image.resize(16 + 32768 + 100);  // character ROM cut short after 100 bytes
     WriteBytes("game.nes", image);
     TestMachine t;
-    ASSERT_TRUE(LoadCartridge(t.m, "game.nes"));
-    EXPECT_TRUE(std::equal(image.begin() + 16, image.begin() + 16 + 32768, t.m.PrgRom.begin()));
-    EXPECT_TRUE(std::equal(image.begin() + 16 + 32768, image.end(), t.m.ChrRom.begin()));
+    ASSERT_TRUE(LoadCartridge(t.machine, "game.nes"));
     EXPECT_TRUE(
-        std::all_of(t.m.ChrRom.begin() + 100, t.m.ChrRom.end(), [](uint8_t b) { return b == 0; }));
+        std::equal(image.begin() + 16, image.begin() + 16 + 32768, t.machine.PrgRom.begin()));
+    EXPECT_TRUE(std::equal(image.begin() + 16 + 32768, image.end(), t.machine.ChrRom.begin()));
+    EXPECT_TRUE(std::all_of(t.machine.ChrRom.begin() + 100, t.machine.ChrRom.end(),
+                            [](uint8_t b) { return b == 0; }));
     EXPECT_EQ(t.host.logs.back(), "Cartridge image is shorter than its header announces.");
 
     // Mapper 0: $8000 is file byte 16, $C000 file byte 16400, $FFFF file byte 32783.
-    ASSERT_TRUE(PrepareCartridge(t.m));
-    EXPECT_EQ(t.m.BusRead(0x8000), image[16]);
-    EXPECT_EQ(t.m.BusRead(0xBFFF), image[16399]);
-    EXPECT_EQ(t.m.BusRead(0xC000), image[16400]);
-    EXPECT_EQ(t.m.BusRead(0xFFFF), image[32783]);
-    EXPECT_EQ(t.m.PatternByte(0x0063), image[16 + 32768 + 99]);
+    ASSERT_TRUE(PrepareCartridge(t.machine));
+    EXPECT_EQ(t.machine.BusRead(0x8000), image[16]);
+    EXPECT_EQ(t.machine.BusRead(0xBFFF), image[16399]);
+    EXPECT_EQ(t.machine.BusRead(0xC000), image[16400]);
+    EXPECT_EQ(t.machine.BusRead(0xFFFF), image[32783]);
+    EXPECT_EQ(t.machine.PatternByte(0x0063), image[16 + 32768 + 99]);
 }
 
 TEST(Loader, TrainerIsReadAsTheStartOfProgramRom) {
@@ -116,13 +117,13 @@ TEST(Loader, TrainerIsReadAsTheStartOfProgramRom) {
     image.insert(image.begin() + 16, trainer.begin(), trainer.end());
     WriteBytes("game.nes", image);
     TestMachine t;
-    ASSERT_TRUE(LoadCartridge(t.m, "game.nes"));
-    EXPECT_EQ(t.m.PrgRom[0], 0xA0);
-    EXPECT_EQ(t.m.PrgRom[511], trainer[511]);
-    EXPECT_EQ(t.m.PrgRom[512], image[16 + 512]);
+    ASSERT_TRUE(LoadCartridge(t.machine, "game.nes"));
+    EXPECT_EQ(t.machine.PrgRom[0], 0xA0);
+    EXPECT_EQ(t.machine.PrgRom[511], trainer[511]);
+    EXPECT_EQ(t.machine.PrgRom[512], image[16 + 512]);
     // Everything after moves by 512 bytes; the last 512 bytes of the file are not read.
-    EXPECT_EQ(t.m.ChrRom[0], image[16 + 16384]);
-    EXPECT_EQ(t.m.ChrRom[8191], image[16 + 16384 + 8191]);
+    EXPECT_EQ(t.machine.ChrRom[0], image[16 + 16384]);
+    EXPECT_EQ(t.machine.ChrRom[8191], image[16 + 16384 + 8191]);
     EXPECT_NE(t.host.logs.back(), "Cartridge image is shorter than its header announces.");
 }
 
@@ -132,7 +133,7 @@ TEST(Loader, ReadOnlyImageLoads) {
     std::filesystem::permissions("game.nes", std::filesystem::perms::owner_read,
                                  std::filesystem::perm_options::replace);
     TestMachine t;
-    EXPECT_TRUE(LoadCartridge(t.m, "game.nes"));
+    EXPECT_TRUE(LoadCartridge(t.machine, "game.nes"));
 }
 
 TEST(Loader, FileErrorsThrowWithTheFileName) {
@@ -150,13 +151,13 @@ TEST(Loader, FileErrorsThrowWithTheFileName) {
         SCOPED_TRACE(c.path);
         TestMachine t;
         try {
-            LoadCartridge(t.m, c.path);
+            LoadCartridge(t.machine, c.path);
             ADD_FAILURE() << "no exception";
         } catch (const CartridgeFileError& error) {
             EXPECT_EQ(std::string(error.what()), c.message);
         }
         // The lines already logged stay, and the name is already the new one.
         EXPECT_EQ(t.host.logs.size(), 2u);
-        EXPECT_EQ(t.m.RomFileName, c.path.string());
+        EXPECT_EQ(t.machine.RomFileName, c.path.string());
     }
 }

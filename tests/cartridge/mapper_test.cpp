@@ -18,22 +18,22 @@ TEST(MapperFramework, DefaultMapLayouts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.prgCount << " x 16 KB, " << c.chrCount << " x 8 KB");
         TestMachine t;
-        InstallCartridge(t.m, c.prgCount, c.chrCount);
-        DefaultMap(t.m);
-        EXPECT_EQ(t.m.Mapper.LastPrgBank, c.prgCount - 1);
-        EXPECT_EQ(PrgWindows(t.m), c.prg);
-        EXPECT_EQ(ChrWindows(t.m), c.chr);
+        InstallCartridge(t.machine, c.prgCount, c.chrCount);
+        DefaultMap(t.machine);
+        EXPECT_EQ(t.machine.Mapper.LastPrgBank, c.prgCount - 1);
+        EXPECT_EQ(PrgWindows(t.machine), c.prg);
+        EXPECT_EQ(ChrWindows(t.machine), c.chr);
     }
 }
 
 TEST(MapperFramework, CharacterRamIsReadByPatternFetches) {
     TestMachine t;
-    InstallCartridge(t.m, 1, 0);
-    DefaultMap(t.m);
-    t.m.VideoRam[0x0123] = 0x5A;
-    t.m.VideoRam[0x1FFF] = 0xA5;
-    EXPECT_EQ(t.m.PatternByte(0x0123), 0x5A);
-    EXPECT_EQ(t.m.PatternByte(0x1FFF), 0xA5);
+    InstallCartridge(t.machine, 1, 0);
+    DefaultMap(t.machine);
+    t.machine.VideoRam[0x0123] = 0x5A;
+    t.machine.VideoRam[0x1FFF] = 0xA5;
+    EXPECT_EQ(t.machine.PatternByte(0x0123), 0x5A);
+    EXPECT_EQ(t.machine.PatternByte(0x1FFF), 0xA5);
 }
 
 TEST(MapperFramework, BanksInsideTheImageMapExactlyAndOthersWrap) {
@@ -110,29 +110,29 @@ TEST(MapperFramework, BanksInsideTheImageMapExactlyAndOthersWrap) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestMachine t;
-        InstallCartridge(t.m, c.prgCount, c.chrCount);
-        DefaultMap(t.m);
-        c.primitive(t.m, c.address, c.bank);
-        EXPECT_EQ(PrgWindows(t.m), c.prg);
-        EXPECT_EQ(ChrWindows(t.m), c.chr);
+        InstallCartridge(t.machine, c.prgCount, c.chrCount);
+        DefaultMap(t.machine);
+        c.primitive(t.machine, c.address, c.bank);
+        EXPECT_EQ(PrgWindows(t.machine), c.prg);
+        EXPECT_EQ(ChrWindows(t.machine), c.chr);
     }
 }
 
 TEST(MapperFramework, CharacterSwitchWithoutRomFillsEmptyWindowsWithRam) {
     TestMachine t;
-    InstallCartridge(t.m, 1, 0);
-    SwitchChr8k(t.m, 0x0000, 4);
-    EXPECT_EQ(ChrWindows(t.m), kChrRam);
+    InstallCartridge(t.machine, 1, 0);
+    SwitchChr8k(t.machine, 0x0000, 4);
+    EXPECT_EQ(ChrWindows(t.machine), kChrRam);
 }
 
 TEST(MapperFramework, SetMirroring) {
     TestMachine t;
-    SetMirroring(t.m, 1);
-    EXPECT_EQ(t.m.Mirroring, 1);
-    EXPECT_EQ(t.m.MirrorMask, 2048);
-    SetMirroring(t.m, 0);
-    EXPECT_EQ(t.m.Mirroring, 0);
-    EXPECT_EQ(t.m.MirrorMask, 1024);
+    SetMirroring(t.machine, 1);
+    EXPECT_EQ(t.machine.Mirroring, 1);
+    EXPECT_EQ(t.machine.MirrorMask, 2048);
+    SetMirroring(t.machine, 0);
+    EXPECT_EQ(t.machine.Mirroring, 0);
+    EXPECT_EQ(t.machine.MirrorMask, 1024);
 }
 
 TEST(MapperFramework, EverySupportedNumberIsAcceptedAndMapsInsideTheImage) {
@@ -140,18 +140,18 @@ TEST(MapperFramework, EverySupportedNumberIsAcceptedAndMapsInsideTheImage) {
         for (int chrCount : {0, 1}) {
             SCOPED_TRACE(testing::Message() << "mapper " << number << ", CHR " << chrCount);
             TestMachine t;
-            InstallCartridge(t.m, 1, chrCount);
-            ASSERT_TRUE(SetupMapper(t.m, number));
+            InstallCartridge(t.machine, 1, chrCount);
+            ASSERT_TRUE(SetupMapper(t.machine, number));
             // Hostile writes everywhere in the ROM range never leave the images.
             for (uint32_t a = 0x8000; a <= 0xFFFF; a += 0x3FF) {
-                t.m.BusWrite(static_cast<uint16_t>(a), static_cast<uint8_t>(a * 7));
-                t.m.BusWrite(static_cast<uint16_t>(0x8000 | (a & 0xF00F)), 0xFF);
+                t.machine.BusWrite(static_cast<uint16_t>(a), static_cast<uint8_t>(a * 7));
+                t.machine.BusWrite(static_cast<uint16_t>(0x8000 | (a & 0xF00F)), 0xFF);
             }
-            for (int w = 0; w < 4; ++w) EXPECT_NE(PrgUnit(t.m, 4 + w), -1) << "window " << w;
+            for (int w = 0; w < 4; ++w) EXPECT_NE(PrgUnit(t.machine, 4 + w), -1) << "window " << w;
             for (int w = 0; w < 8; ++w) {
-                EXPECT_NE(ChrUnit(t.m, w), -1) << "pattern window " << w;
+                EXPECT_NE(ChrUnit(t.machine, w), -1) << "pattern window " << w;
                 if (chrCount == 0) {
-                    EXPECT_EQ(ChrUnit(t.m, w), -2);
+                    EXPECT_EQ(ChrUnit(t.machine, w), -2);
                 }
             }
         }
@@ -162,13 +162,13 @@ TEST(MapperFramework, UnsupportedNumbersAreRefused) {
     for (int number : {12, 13, 14, 20, 23, 24, 32, 35, 64, 255, -1}) {
         SCOPED_TRACE(number);
         TestMachine t;
-        InstallCartridge(t.m, 2, 1);
-        ASSERT_TRUE(SetupMapper(t.m, 2));
-        const MapperWriteProc before = t.m.Mapper.MapperWrite;
-        InstallCartridge(t.m, 2, 1);
-        std::fill(std::begin(t.m.CpuPages), std::end(t.m.CpuPages), nullptr);
-        EXPECT_FALSE(SetupMapper(t.m, number));
-        EXPECT_EQ(t.m.Mapper.MapperWrite, before);
-        EXPECT_EQ(t.m.CpuPages[4], nullptr);
+        InstallCartridge(t.machine, 2, 1);
+        ASSERT_TRUE(SetupMapper(t.machine, 2));
+        const MapperWriteProc before = t.machine.Mapper.MapperWrite;
+        InstallCartridge(t.machine, 2, 1);
+        std::fill(std::begin(t.machine.CpuPages), std::end(t.machine.CpuPages), nullptr);
+        EXPECT_FALSE(SetupMapper(t.machine, number));
+        EXPECT_EQ(t.machine.Mapper.MapperWrite, before);
+        EXPECT_EQ(t.machine.CpuPages[4], nullptr);
     }
 }

@@ -159,13 +159,13 @@ TEST(Mmc1, SerialRegisterWrites) {
 
 TEST(Mmc1, SetUpClearsRegistersAndShiftState) {
     TestMachine t;
-    InstallCartridge(t.m, 8, 4);
-    ASSERT_TRUE(SetupMapper(t.m, 1));
-    WriteAll(t.m, Join({Serial(0x8000, 0x1F), {{0xE000, 1}, {0xE000, 1}}}));
-    ASSERT_TRUE(SetupMapper(t.m, 1));
-    EXPECT_EQ(t.m.Mapper.Mmc1Regs[0], 0);
-    EXPECT_EQ(t.m.Mapper.Mmc1ShiftCount, 0);
+    InstallCartridge(t.machine, 8, 4);
+    ASSERT_TRUE(SetupMapper(t.machine, 1));
+    WriteAll(t.machine, Join({Serial(0x8000, 0x1F), {{0xE000, 1}, {0xE000, 1}}}));
+    ASSERT_TRUE(SetupMapper(t.machine, 1));
+    EXPECT_EQ(t.machine.Mapper.Mmc1Regs[0], 0);
+    EXPECT_EQ(t.machine.Mapper.Mmc1ShiftCount, 0);
     // A fresh five-bit value, not one continuing the two bits written before the set-up.
-    WriteAll(t.m, Serial(0xE000, 3));
-    EXPECT_EQ(PrgWindows(t.m), (PrgUnits{4, 5, 6, 7}));
+    WriteAll(t.machine, Serial(0xE000, 3));
+    EXPECT_EQ(PrgWindows(t.machine), (PrgUnits{4, 5, 6, 7}));
 }

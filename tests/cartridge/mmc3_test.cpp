@@ -99,13 +99,13 @@ TEST(Mmc3, BankSelectAndData) {
 
 TEST(Mmc3, InversionSurvivesTheNextCartridge) {
     TestMachine t;
-    InstallCartridge(t.m, 4, 4);
-    ASSERT_TRUE(SetupMapper(t.m, 4));
-    t.m.BusWrite(0x8000, 0x80);
-    DischargeCartridge(t.m);
+    InstallCartridge(t.machine, 4, 4);
+    ASSERT_TRUE(SetupMapper(t.machine, 4));
+    t.machine.BusWrite(0x8000, 0x80);
+    DischargeCartridge(t.machine);
 
-    InstallCartridge(t.m, 4, 4);
-    ASSERT_TRUE(SetupMapper(t.m, 4));
-    WriteAll(t.m, {{0x8000, 0x00}, {0x8001, 9}});
-    EXPECT_EQ(ChrWindows(t.m), ChrFrom(0, {{4, 8}, {5, 9}}));
+    InstallCartridge(t.machine, 4, 4);
+    ASSERT_TRUE(SetupMapper(t.machine, 4));
+    WriteAll(t.machine, {{0x8000, 0x00}, {0x8001, 9}});
+    EXPECT_EQ(ChrWindows(t.machine), ChrFrom(0, {{4, 8}, {5, 9}}));
 }

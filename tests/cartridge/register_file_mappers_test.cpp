@@ -116,22 +116,23 @@ TEST(RegisterFileMappers, WritesSwitchBanks) {
 
 TEST(RegisterFileMappers, Mapper9CharacterBankReadsTheRightBytes) {
     TestMachine t;
-    InstallCartridge(t.m, 8, 16);
-    for (size_t i = 0; i < t.m.ChrRom.size(); ++i) t.m.ChrRom[i] = static_cast<uint8_t>(i >> 2);
-    ASSERT_TRUE(SetupMapper(t.m, 9));
-    t.m.BusWrite(0xC000, 2);
-    EXPECT_EQ(t.m.PatternByte(0x0000), static_cast<uint8_t>(8192 >> 2));
-    EXPECT_EQ(t.m.PatternByte(0x0400), static_cast<uint8_t>(9216 >> 2));
-    EXPECT_EQ(t.m.PatternByte(0x0FFF), static_cast<uint8_t>(12287 >> 2));
+    InstallCartridge(t.machine, 8, 16);
+    for (size_t i = 0; i < t.machine.ChrRom.size(); ++i)
+        t.machine.ChrRom[i] = static_cast<uint8_t>(i >> 2);
+    ASSERT_TRUE(SetupMapper(t.machine, 9));
+    t.machine.BusWrite(0xC000, 2);
+    EXPECT_EQ(t.machine.PatternByte(0x0000), static_cast<uint8_t>(8192 >> 2));
+    EXPECT_EQ(t.machine.PatternByte(0x0400), static_cast<uint8_t>(9216 >> 2));
+    EXPECT_EQ(t.machine.PatternByte(0x0FFF), static_cast<uint8_t>(12287 >> 2));
 }
 
 TEST(RegisterFileMappers, Mapper18HalvesSurviveTheNextCartridge) {
     TestMachine t;
-    InstallCartridge(t.m, 32, 8);
-    ASSERT_TRUE(SetupMapper(t.m, 18));
-    t.m.BusWrite(0x8001, 0x03);
-    InstallCartridge(t.m, 32, 8);
-    ASSERT_TRUE(SetupMapper(t.m, 18));
-    t.m.BusWrite(0x8000, 0x0A);
-    EXPECT_EQ(PrgUnit(t.m, 4), 0x3A);
+    InstallCartridge(t.machine, 32, 8);
+    ASSERT_TRUE(SetupMapper(t.machine, 18));
+    t.machine.BusWrite(0x8001, 0x03);
+    InstallCartridge(t.machine, 32, 8);
+    ASSERT_TRUE(SetupMapper(t.machine, 18));
+    t.machine.BusWrite(0x8000, 0x0A);
+    EXPECT_EQ(PrgUnit(t.machine, 4), 0x3A);
 }

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "tests/machine/test_host.h"
+#include "tests/support/test_machine.h"
 
 // Background palette bytes are 0x20 + entry, sprite palette bytes 0x30 + entry.
 constexpr uint8_t kBackgroundColor = 0x20;

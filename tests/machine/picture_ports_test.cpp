@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/machine/test_host.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 

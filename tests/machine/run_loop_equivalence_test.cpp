@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cartridge/cartridge.h"
-#include "tests/machine/test_host.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "platform/midi_output.h"
 #include "platform/midi_shared_service.h"
 #include "sound/mmcx.h"
+#include "sound/sound_ports.h"
 
 namespace {
 
@@ -100,12 +101,6 @@ TEST(SharedMidiService, ToneGeneratorNeverReachesADestroyedService) {
 class NullHost : public Host {
 public:
     explicit NullHost(MidiService& midi) : midi_(midi) {}
-    void AddLog(std::string_view) override {}
-    void SetStatusText(std::string_view) override {}
-    void PumpMessages() override {}
-    void PresentFrame() override {}
-    void RestoreDisplay() override {}
-    uint8_t PollInput1() override { return 0; }
     MidiService& Midi() override { return midi_; }
 
 private:
@@ -146,6 +141,7 @@ TEST_F(MidiCaptureTest, RecordsToneGeneratorAndNotesTimedByFrames) {
     MidiCaptureService capture([&](uint32_t m) { logged.push_back(m); }, file);
     NullHost host(capture);
     auto machine = std::make_unique<Machine>(host);
+    machine->Sound = &MidiSound();
     int module = 0;
 
     ToneStart(capture, &module, 44, 255);

@@ -78,15 +78,7 @@ TEST(BadSettingsTest, GarbageFileKeepsTheDefaults) {
         }
 
         DialogLog unused;  // no dialog is expected; none may hang the test
-        struct : Host {
-            void AddLog(std::string_view) override {}
-            void SetStatusText(std::string_view) override {}
-            void PumpMessages() override {}
-            void PresentFrame() override {}
-            void RestoreDisplay() override {}
-            uint8_t PollInput1() override { return 0; }
-            MidiService& Midi() override { std::abort(); }
-        } host;
+        Host host;         // reading settings asks nothing of it
         auto machine = std::make_unique<Machine>(host);
         QStringList errors;
         LoadSettings(*machine, [&errors](const QString& message) { errors << message; });

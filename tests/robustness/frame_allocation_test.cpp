@@ -9,8 +9,8 @@
 #include <string>
 
 #include "cartridge/cartridge.h"
+#include "cartridge/cartridge_start.h"
 #include "machine/machine.h"
-#include "sound/mmcx.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -43,9 +43,8 @@ public:
     long logLines = 0;
     uint32_t seed = 12345;
 
-    ~CountingHost() override { ToneDetach(*this); }
+    ~CountingHost() override { Retire(); }
     void AddLog(std::string_view) override { ++logLines; }
-    void SetStatusText(std::string_view) override {}
     void PumpMessages() override {
         ++frame;
         if (frame == warmUpFrames) atWarmUp = allocations.load();
@@ -54,8 +53,6 @@ public:
             machine->Running = false;
         }
     }
-    void PresentFrame() override {}
-    void RestoreDisplay() override {}
     uint8_t PollInput1() override {
         seed = seed * 1664525u + 1013904223u;
         return static_cast<uint8_t>(seed >> 24);
@@ -80,12 +77,7 @@ TEST(FrameAllocationTest, RunningFramesAllocatesNothing) {
         host.machine = machine.get();
         host.warmUpFrames = 60;
         host.frames = 3000;
-        ASSERT_TRUE(LoadCartridge(*machine, std::string(ZORBEL_ROM_DIR "/") + rom));
-        ToneStart(host.Midi(), nullptr, 44, 255);
-        ASSERT_TRUE(PrepareCartridge(*machine));
-        machine->ResetMachine();
-        machine->MidiOut = std::make_unique<MidiHandle>();
-        machine->MidiOpen = host.Midi().Open(*machine->MidiOut);
+        ASSERT_TRUE(BootCartridge(*machine, std::string(ZORBEL_ROM_DIR "/") + rom));
         machine->Running = true;
         const long logLinesBefore = host.logLines;
         CpuRun(machine->Cpu, *machine);

@@ -21,16 +21,7 @@
 #include "shell/nes_form.h"
 
 namespace {
-class QuietHost : public Host {
-public:
-    void AddLog(std::string_view) override {}
-    void SetStatusText(std::string_view) override {}
-    void PumpMessages() override {}
-    void PresentFrame() override {}
-    void RestoreDisplay() override {}
-    uint8_t PollInput1() override { return 0; }
-    MidiService& Midi() override { std::abort(); }
-};
+using QuietHost = Host;  // nothing asked of it matters here
 
 // Up, Down, Left, Right, A, B, Start, Select
 constexpr int32_t kDefaultKeys[8] = {38, 40, 37, 39, 33, 34, 13, 32};

@@ -26,16 +26,10 @@ constexpr std::array<int32_t, 8> kDefaultKeys = {38, 40, 37, 39, 33, 34, 13, 32}
 class InputHost : public Host {
 public:
     InputComponent Input1{0};
-    void AddLog(std::string_view) override {}
-    void SetStatusText(std::string_view) override {}
-    void PumpMessages() override {}
-    void PresentFrame() override {}
-    void RestoreDisplay() override {}
     uint8_t PollInput1() override {
         Input1.Update();
         return Input1.FirstEightStates();
     }
-    MidiService& Midi() override { std::abort(); }
 };
 
 class SettingsTest : public ::testing::Test {

@@ -8,18 +8,13 @@
 #include <vector>
 
 #include "machine/machine.h"
-#include "recording_midi.h"
 #include "sound/sound_ports.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
 constexpr MidiHandle kMachineHandle = 7;
 constexpr uint32_t kProgram73 = 0x000049C0;
-
-struct Write {
-    uint16_t address;
-    uint8_t value;
-};
 
 struct PeriodCase {
     const char* name;
@@ -34,6 +29,7 @@ struct PeriodCase {
 class SoundPortsTest : public ::testing::TestWithParam<PeriodCase> {
 protected:
     SoundPortsTest() : machine(std::make_unique<Machine>(host)) {
+        machine->Sound = &MidiSound();
         machine->MidiOut = std::make_unique<MidiHandle>(kMachineHandle);
         machine->MidiOpen = true;
     }
@@ -46,7 +42,7 @@ protected:
         return calls;
     }
 
-    RecordingHost host;
+    TestHost host;
     std::unique_ptr<Machine> machine;
 };
 
@@ -145,8 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return test.param.name; });
 
 TEST(SoundPorts, ClosedOutputStillShowsTextButSendsNothing) {
-    RecordingHost host;
+    TestHost host;
     auto machine = std::make_unique<Machine>(host);
+    machine->Sound = &MidiSound();
     machine->MidiOut = std::make_unique<MidiHandle>(kMachineHandle);
     machine->MidiOpen = false;
     machine->BusWrite(0x4003, 0x08);
@@ -157,8 +154,9 @@ TEST(SoundPorts, ClosedOutputStillShowsTextButSendsNothing) {
 }
 
 TEST(SoundPorts, EnableWriteZeroesSwitchedOffLengthsAndSendsNothing) {
-    RecordingHost host;
+    TestHost host;
     auto machine = std::make_unique<Machine>(host);
+    machine->Sound = &MidiSound();
     machine->MidiOut = std::make_unique<MidiHandle>(kMachineHandle);
     machine->MidiOpen = true;
     for (int32_t& length : machine->ChannelLength) length = 9;
@@ -171,8 +169,9 @@ TEST(SoundPorts, EnableWriteZeroesSwitchedOffLengthsAndSendsNothing) {
 }
 
 TEST(SoundPorts, StoreOnlyPortsSendNothingAndKeepText) {
-    RecordingHost host;
+    TestHost host;
     auto machine = std::make_unique<Machine>(host);
+    machine->Sound = &MidiSound();
     machine->MidiOut = std::make_unique<MidiHandle>(kMachineHandle);
     machine->MidiOpen = true;
     for (int address : {0x4000, 0x4001, 0x4004, 0x4005, 0x4008, 0x4009, 0x400C, 0x400D, 0x4010,

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "recording_midi.h"
 #include "sound/mmcx.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 

@@ -1,0 +1,24 @@
+#include "cartridge/cartridge_start.h"
+
+#include <memory>
+
+#include "cartridge/cartridge.h"
+#include "machine/machine.h"
+#include "sound/mmcx.h"
+#include "sound/sound_ports.h"
+
+bool StartLoadedCartridge(Machine& machine) {
+    MidiService& midi = machine.host.Midi();
+    ToneStart(midi, machine.ModuleHandle, kToneRate, kToneBuffers);
+    if (!PrepareCartridge(machine)) return false;
+    if (machine.Sound == nullptr) machine.Sound = &MidiSound();
+    machine.ResetMachine();
+    machine.Log("6502 engine started.");
+    machine.MidiOut = std::make_unique<MidiHandle>(0);
+    machine.MidiOpen = midi.Open(*machine.MidiOut);
+    return true;
+}
+
+bool BootCartridge(Machine& machine, const std::filesystem::path& path) {
+    return LoadCartridge(machine, path) && StartLoadedCartridge(machine);
+}

@@ -1,0 +1,18 @@
+// What the port dispatcher hands on of the sound registers. The machine itself makes no sound:
+// the sound unit above it (the MIDI translation, a synthesiser) is installed as the machine's
+// `Sound` when a cartridge starts; without one the writes are only stored in IoRegs.
+#pragma once
+
+#include <cstdint>
+
+class Machine;
+
+class SoundSink {
+public:
+    virtual ~SoundSink() = default;
+    // A write to a channel's period registers ($4002/3, $4006/7, $400A/B, $400E/F, channel
+    // 0-3), after the machine stored it in IoRegs.
+    virtual void PeriodWrite(Machine& /*machine*/, int /*channel*/) {}
+    // A $4015 write, before the machine stores it.
+    virtual void EnableWrite(Machine& /*machine*/, uint8_t /*value*/) {}
+};
