@@ -185,4 +185,57 @@ TEST(RunLoopEquivalence, StatusPollingRunsAlike) {
     });
 }
 
+// A waiting loop at `top` that calls `where` (carry set when called from the other copy of the
+// memory it runs in) and counts passes down in Y; once Y is zero the pass jumps to
+// `otherTail`, the loop's tail in the other copy, whose next call leaves for `leave`. The pass
+// through the jump ends with the same registers at the same byte as the passes before it, but
+// at another processor address.
+std::vector<uint8_t> CopyTellingLoop(uint16_t where, uint16_t otherTail, uint16_t leave) {
+    auto lo = [](uint16_t a) { return static_cast<uint8_t>(a); };
+    auto hi = [](uint16_t a) { return static_cast<uint8_t>(a >> 8); };
+    return {
+        0x20, lo(where),     hi(where),                        // +00: JSR where
+        0xB0, 0x0D,                                            // +03: BCS +12
+        0x98, 0xF0,          0x07,                             // +05: TYA; BEQ +0F
+        0x88,                                                  // +08: DEY
+        0xA9, 0x00,          0x18,          0xB8, 0x50, 0xF1,  // +09: LDA #0; CLC; CLV; BVC +00
+        0x4C, lo(otherTail), hi(otherTail),                    // +0F: JMP otherTail
+        0x4C, lo(leave),     hi(leave),                        // +12: JMP leave
+    };
+}
+
+// One 16 KB program seen at both $8000 and $C000, with a copy-telling loop entered at $8100
+// and another in work RAM entered through its mirror at $0B00 (leaving from the one at
+// $1300). Between the loops the program reads the status port and the joypad; the interrupt
+// counts frames. Taking two addresses that show the same byte for one place would charge the
+// pass through the jump again and again, and the rounds counted at $0200 and $0201 would fall.
+TEST(RunLoopEquivalence, LoopsInMirroredProgramAndWorkRamRunAlike) {
+    ExpectProgramRunsAlike([](TestMachine& t) {
+        t.machine.CpuPages[6] = t.machine.CpuPages[4];
+        t.machine.CpuPages[7] = t.machine.CpuPages[5];
+        Put(t, 0x8000,
+            {0xA2, 0xFF, 0x9A,                // LDX #$FF; TXS
+             0xA9, 0x80, 0x8D, 0x00, 0x20,    // LDA #$80; STA $2000: NMI on
+             0xA0, 0x02, 0x4C, 0x00, 0x81});  // LDY #2; JMP $8100
+        const auto romLoop = CopyTellingLoop(0x8180, 0xC109, 0x8140);
+        std::copy(romLoop.begin(), romLoop.end(), t.rom.begin() + 0x100);
+        Put(t, 0x8140, {0xEE, 0x00, 0x02,                                  // INC $0200
+                        0xAD, 0x02, 0x20,                                  // LDA $2002
+                        0xA9, 0x01, 0x8D, 0x16, 0x40,                      // LDA #1; STA $4016
+                        0xA9, 0x00, 0x8D, 0x16, 0x40,                      // LDA #0; STA $4016
+                        0xAD, 0x16, 0x40, 0xAD, 0x16, 0x40,                // LDA $4016 twice
+                        0xA0, 0x02, 0x4C, 0x00, 0x0B});                    // LDY #2; JMP $0B00
+        Put(t, 0x8160, {0xEE, 0x01, 0x02, 0xA0, 0x02, 0x4C, 0x00, 0x81});  // INC $0201; LDY #2;
+                                                                           // JMP $8100
+        Put(t, 0x8180, {0xBA, 0xBD, 0x02, 0x01, 0xC9, 0xC0, 0x60});        // TSX; LDA $0102,X;
+                                                                           // CMP #$C0; RTS
+        Put(t, 0x8188, {0xBA, 0xBD, 0x02, 0x01, 0xC9, 0x10, 0x60});        // the same, CMP #$10
+        Put(t, 0x81A0, {0xE6, 0x20, 0x2C, 0x02, 0x20, 0x40});  // NMI: INC $20; BIT $2002;
+                                                               // RTI
+        Put(t, 0xBFFA, {0xA0, 0x81, 0x00, 0x80, 0xA0, 0x81});  // the vectors, seen at $FFFA
+        const auto ramLoop = CopyTellingLoop(0x8188, 0x1309, 0x8160);
+        std::copy(ramLoop.begin(), ramLoop.end(), t.machine.WorkRam + 0x300);
+    });
+}
+
 }  // namespace

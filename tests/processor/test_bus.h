@@ -135,3 +135,58 @@ struct WindowedBus {
 };
 static_assert(mf6502_detail::HasCodeWindows<WindowedBus>);
 static_assert(!mf6502_detail::HasCodeWindows<FlatBus>);
+
+// Memory that shows the same bytes at several addresses, with ports whose reads change things:
+// $0000-$1FFF is 2 KB of work RAM four times over, $2000-$5FFF are ports (a read answers a
+// register plus a counter and bumps the counter; a write stores into the register), $6000-$7FFF
+// is 8 KB of RAM and $8000-$BFFF and $C000-$FFFF show the same 16 KB program. With Windowed, it
+// hands out the work RAM, the RAM and the program as code windows (both program windows over
+// the same bytes), so CpuRun takes the windowed loop; without, the loop on the record. Every
+// block has guard bytes behind it, as in WindowedBus.
+template <bool Windowed>
+struct MirroredBus {
+    template <size_t N>
+    struct Block {
+        std::array<uint8_t, N> bytes{};
+        std::array<uint8_t, 4> guard{0xDB, 0xDB, 0xDB, 0xDB};
+    };
+    Block<0x800> WorkRam;
+    Block<0x2000> Ram;
+    Block<0x4000> Program;
+    std::array<uint8_t, 8> Ports{};
+    uint8_t PortReads = 0;  // what the next port read adds to the register
+    uint32_t MemoryEpoch = 0;
+
+    static bool IsPort(uint16_t address) { return address >= 0x2000 && address < 0x6000; }
+    // Every byte behind an address; a port's is its register.
+    uint8_t& At(uint16_t address) {
+        if (address < 0x2000) return WorkRam.bytes[address & 0x7FF];
+        if (IsPort(address)) return Ports[address & 7];
+        if (address < 0x8000) return Ram.bytes[address & 0x1FFF];
+        return Program.bytes[address & 0x3FFF];
+    }
+    // Opcode fetches and stack accesses have no effects, even on a port.
+    uint8_t BusFetch(uint16_t address) { return At(address); }
+    uint8_t BusRead(uint16_t address) {
+        if (IsPort(address)) return static_cast<uint8_t>(Ports[address & 7] + PortReads++);
+        return At(address);
+    }
+    void BusWrite(uint16_t address, uint8_t value) { At(address) = value; }
+    LineEvent LineTick() { return leStop; }
+    bool CodeWindowAt(uint16_t address, CodeWindow& window) requires Windowed {
+        if (address < 0x2000) {
+            window = {WorkRam.bytes.data(), static_cast<uint16_t>(address & 0xF800), 0x800};
+        } else if (address >= 0x8000) {
+            window = {Program.bytes.data(), static_cast<uint16_t>(address & 0xC000), 0x4000};
+        } else if (address >= 0x6000) {
+            window = {Ram.bytes.data(), 0x6000, 0x2000};
+        } else {
+            return false;
+        }
+        return true;
+    }
+    static bool WriteMayRemap(uint16_t) { return false; }
+    static bool ReadMayHaveEffects(uint16_t address) { return IsPort(address); }
+};
+static_assert(mf6502_detail::HasCodeWindows<MirroredBus<true>>);
+static_assert(!mf6502_detail::HasCodeWindows<MirroredBus<false>>);

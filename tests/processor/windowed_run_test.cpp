@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "test_bus.h"
@@ -22,10 +23,10 @@ uint64_t Mix(uint64_t hash, uint64_t value) {
     return (hash ^ value) * 1099511628211ull;
 }
 
-// A bus over `Memory` (FlatBus or WindowedBus) that follows a script and records a hash of the
-// record at every line end (the memory is compared at the end). With Quiet, it also answers the
-// line ends that only move the line count through QuietLineTick, which the windowed loop takes
-// without storing its registers.
+// A bus over `Memory` (FlatBus, WindowedBus or MirroredBus) that follows a script and records a
+// hash of the record at every line end (the memory is compared at the end). With Quiet, it also
+// answers the line ends that only move the line count through QuietLineTick, which the windowed
+// loop takes without storing its registers.
 template <class Memory, bool Quiet = false>
 struct ScriptedBus : Memory {
     CpuState* cpu = nullptr;
@@ -89,6 +90,7 @@ Outcome RunProgram(uint32_t seed) {
     Outcome outcome{cpu, {}, bus.script.trace};
     for (uint32_t a = 0; a < 0x10000; ++a)
         outcome.memory.push_back(bus.At(static_cast<uint16_t>(a)));
+    if constexpr (requires { bus.PortReads; }) outcome.memory.push_back(bus.PortReads);
     return outcome;
 }
 
@@ -115,6 +117,18 @@ TEST(WindowedRun, RandomProgramsRunAsOnTheRecord) {
         const Outcome want = RunProgram<ScriptedBus<FlatBus>>(seed);
         ExpectSame(RunProgram<ScriptedBus<WindowedBus>>(seed), want, seed, true);
         ExpectSame(RunProgram<ScriptedBus<WindowedBus, true>>(seed), want, seed, false);
+        if (HasFailure()) break;
+    }
+}
+
+// The same over memory seen at several addresses (a program at $8000 and $C000, work RAM four
+// times over) with port reads that change what the next one answers: a place is a processor
+// address, not the byte it shows, and every port read must happen on both loops alike.
+TEST(WindowedRun, RandomProgramsOnMirroredMemoryRunAsOnTheRecord) {
+    for (uint32_t seed = 1; seed <= 400; ++seed) {
+        const Outcome want = RunProgram<ScriptedBus<MirroredBus<false>>>(seed);
+        ExpectSame(RunProgram<ScriptedBus<MirroredBus<true>>>(seed), want, seed, true);
+        ExpectSame(RunProgram<ScriptedBus<MirroredBus<true>, true>>(seed), want, seed, false);
         if (HasFailure()) break;
     }
 }
@@ -152,4 +166,55 @@ TEST(WindowedRun, ALoopCountingOnTheStackRunsEveryPass) {
     EXPECT_EQ(want.first, 1);    // the pass that reached 16 counted
     EXPECT_GT(want.second, 20);  // and more passes ran after it
     EXPECT_EQ(run(ScriptedBus<WindowedBus>{}), want);
+}
+
+// A waiting loop entered at $8100 in a program seen at both $8000 and $C000. Its subroutine
+// reads its own return address and tells the caller which copy called it. Y counts the passes
+// down; once it is zero the pass jumps to the loop's tail in the $C000 copy, whose next call
+// leaves the loop; a round is counted, and the loop is entered again at $8100. The passes before
+// the jump and the one through it end with the same registers at the same byte, but at $8100
+// and $C100: taken for one place, the pass would be charged over and over and the rounds of a
+// line would be far fewer.
+TEST(WindowedRun, AWaitingLoopTellsTheProgramCopiesApart) {
+    auto run = [](auto bus) {
+        const std::vector<uint8_t> loop = {
+            0x20, 0x80, 0x81,  // $8100: JSR $8180: carry set when called from $C000-$FFFF
+            0xB0, 0x0D,        //        BCS $8112
+            0x98, 0xF0, 0x07,  //        TYA; BEQ $810F
+            0x88,              //        DEY
+            0xA9, 0x00,        // $8109: LDA #0
+            0x18, 0xB8,        //        CLC; CLV
+            0x50, 0xF1,        //        BVC $8100
+            0x4C, 0x09, 0xC1,  // $810F: JMP $C109, the tail in the other copy
+            0xEE, 0x00, 0x0A,  // $8112: INC $0A00 (work RAM $0200)
+            0xAD, 0x02, 0x20,  //        LDA $2002, a port read
+            0xA2, 0x03,        //        LDX #3
+            0xCA, 0xD0, 0xFD,  // $8119: DEX; BNE $8119
+            0xA0, 0x02,        //        LDY #2
+            0x4C, 0x00, 0x81,  //        JMP $8100
+        };
+        const std::vector<uint8_t> where = {
+            0xBA,              // $8180: TSX
+            0xBD, 0x02, 0x01,  //        LDA $0102,X: the high byte of the return address
+            0xC9, 0xC0,        //        CMP #$C0
+            0x60,              //        RTS
+        };
+        for (size_t i = 0; i < loop.size(); ++i)
+            bus.At(static_cast<uint16_t>(0x8100 + i)) = loop[i];
+        for (size_t i = 0; i < where.size(); ++i)
+            bus.At(static_cast<uint16_t>(0x8180 + i)) = where[i];
+        CpuState cpu = MakeCpu(0x8100);
+        cpu.Y = 2;
+        bus.cpu = &cpu;
+        bus.script.events.assign(40, leNone);
+        CpuRun(cpu, bus);
+        // The quiet line ends leave no trace.
+        if constexpr (requires { bus.QuietLineTick(); }) bus.script.trace.clear();
+        return std::tuple{bus.At(0x0200), bus.PortReads, cpu.PC, cpu.CyclesLeft, bus.script.trace};
+    };
+    auto want = run(ScriptedBus<MirroredBus<false>>{});
+    EXPECT_GT(std::get<0>(want), 20);  // about two rounds every three lines
+    EXPECT_EQ(run(ScriptedBus<MirroredBus<true>>{}), want);
+    std::get<4>(want).clear();
+    EXPECT_EQ(run(ScriptedBus<MirroredBus<true>, true>{}), want);
 }

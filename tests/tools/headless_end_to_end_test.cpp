@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/tools/picture_files.h"
@@ -292,6 +294,48 @@ TEST_F(Headless, TraceListsEveryInstructionWithoutChangingTheRun) {
     EXPECT_EQ(lines[1].substr(4, 3), " D8");
     EXPECT_EQ(lines[2].substr(4, 3), " A2");
     EXPECT_EQ(lines[3].substr(4), " 9A A=00 X=FF Y=00 P=A4 S=FF");
+}
+
+// The trace runs the loop on the record, which never skips a waiting loop's passes: every
+// cartridge of ours must leave the same log, MIDI log and picture with it as without it.
+TEST_F(Headless, EveryCartridgeRunsTheSameWithATrace) {
+    // Input for the cartridges that read the joypad; the demo gets a short game.
+    const std::map<std::string, std::string> inputs = {
+        {"demo.nes", "10:Start,20:,40:Right,60:A+Right,70:Right,90:Left,100:"},
+        {"nrom_test.nes", "5:Start+Right,30:A,50:"},
+    };
+    std::vector<fs::path> roms;
+    for (const auto& entry : fs::directory_iterator(kRoms)) {
+        if (entry.path().extension() == ".nes") roms.push_back(entry.path());
+    }
+    std::sort(roms.begin(), roms.end());
+    ASSERT_TRUE(std::count(roms.begin(), roms.end(), kRoms / "demo.nes"));
+    ASSERT_TRUE(std::count(roms.begin(), roms.end(), kRoms / "mirror_loop_test.nes"));
+    for (const fs::path& rom : roms) {
+        SCOPED_TRACE(rom.filename().string());
+        std::vector<std::string> args = {"--log", "--midi-log", "--frames",
+                                         "120",   "--snapshot", "shot.bmp"};
+        if (auto input = inputs.find(rom.filename().string()); input != inputs.end()) {
+            args.insert(args.end(), {"--input", input->second});
+        }
+        // Each run in an empty folder, so that a battery file from the first does not change
+        // the second.
+        auto run = [&](bool traced) {
+            for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+            std::vector<std::string> all = args;
+            // The trace itself is checked above; here it only picks the loop.
+            if (traced) all.insert(all.end(), {"--trace", "/dev/null"});
+            all.push_back(rom.string());
+            const RunResult result = Run(all);
+            EXPECT_EQ(result.status, 0) << result.err;
+            return std::pair{result.out, ReadAll(dir_ / "shot.bmp")};
+        };
+        const auto plain = run(false);
+        const auto traced = run(true);
+        EXPECT_FALSE(plain.second.empty());
+        EXPECT_EQ(traced.first, plain.first);
+        EXPECT_TRUE(traced.second == plain.second);
+    }
 }
 
 TEST_F(Headless, StatsLineComesLast) {
