@@ -9,6 +9,7 @@
 #include "cartridge/cartridge.h"
 #include "machine/machine.h"
 #include "platform/bmp_writer.h"
+#include "platform/cartridge_file.h"
 #include "platform/midi_output.h"
 #include "platform/png_writer.h"
 #include "sound/mmcx.h"
@@ -70,7 +71,7 @@ int RunHeadless(const HeadlessOptions& options) {
     host.Attach(*machine);
 
     // The window's start sequence.
-    if (!LoadCartridge(*machine, options.rom)) {
+    if (!LoadCartridgeFile(*machine, options.rom)) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s\n", host.LastLogLine().c_str());
         return kExitRefused;
