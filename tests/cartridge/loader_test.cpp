@@ -160,3 +160,39 @@ TEST(Loader, FileErrorsThrowWithTheFileName) {
         EXPECT_EQ(t.m.RomFileName, c.path.string());
     }
 }
+
+// An image from memory (as taken out of an archive) loads as the same file would; the extra
+// line names the archive.
+TEST(Loader, ImageInMemoryLoadsAsItsFile) {
+    TempFolder folder;
+    std::vector<uint8_t> image = MakeImage(2, 1, 0x01);
+    image.resize(image.size() - 8000);  // cut short, as in a file
+    WriteBytes("game.nes", image);
+    TestMachine fromFile;
+    ASSERT_TRUE(LoadCartridge(fromFile.m, "game.nes"));
+
+    struct Case {
+        const char* archive;
+        std::vector<std::string> extraLines;
+    };
+    const Case cases[] = {
+        {.archive = "", .extraLines = {}},
+        {.archive = "games.zip", .extraLines = {"Reading \"game.nes\" from \"games.zip\"."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        TestMachine t;
+        ASSERT_TRUE(LoadCartridgeImage(t.m, image, "game.nes", c.archive));
+        EXPECT_EQ(t.m.RomFileName, "game.nes");
+        std::vector<std::string> expected = fromFile.host.logs;
+        expected.insert(expected.begin() + 2, c.extraLines.begin(), c.extraLines.end());
+        EXPECT_EQ(t.host.logs, expected);
+        EXPECT_TRUE(std::equal(image.begin(), image.begin() + 16, t.m.Header));
+        EXPECT_EQ(t.m.PrgRom, fromFile.m.PrgRom);
+        EXPECT_EQ(t.m.ChrRom, fromFile.m.ChrRom);
+        EXPECT_EQ(t.m.Mirroring, 1);
+    }
+    TestMachine empty;
+    EXPECT_FALSE(LoadCartridgeImage(empty.m, {}, "empty.nes"));
+    EXPECT_EQ(empty.host.logs.back(), "Unsupported file format.");
+}
