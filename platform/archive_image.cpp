@@ -189,7 +189,9 @@ ArchiveImage ExtractArchiveImage(const std::filesystem::path& path) {
                 }
                 return image;
             }
+            // A name that does not convert to the current character set is taken as UTF-8.
             const char* name = archive_entry_pathname(entry);
+            if (name == nullptr) name = archive_entry_pathname_utf8(entry);
             if (name != nullptr && archive_entry_filetype(entry) == AE_IFREG && EndsWithNes(name)) {
                 candidates.emplace_back(name, position);
             }
