@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cartridge/cartridge.h"
@@ -139,6 +141,20 @@ TEST_F(ArchiveImageTest, RefusesWhatHoldsNoUsableImageNamingTheArchive) {
     WriteArchive(dir / "bomb.zip", ArchiveKind::Zip, {{.name = "big.nes", .bytes = zeros9MiB}});
     WriteArchive(dir / "bomb.nes.gz", ArchiveKind::Gzip, {{.name = "big.nes", .bytes = zeros9MiB}});
     ASSERT_LT(fs::file_size(dir / "bomb.nes.gz"), 100000u);
+    // The same zip claiming 1000 bytes wherever it states the size: only counting stops it.
+    std::vector<uint8_t> lying = FileBytes(dir / "bomb.zip");
+    const auto claimSmall = [&](std::string_view signature, size_t sizeAt) {
+        for (auto at = std::search(lying.begin(), lying.end(), signature.begin(), signature.end());
+             at != lying.end();
+             at = std::search(at + 1, lying.end(), signature.begin(), signature.end())) {
+            const size_t offset = static_cast<size_t>(at - lying.begin()) + sizeAt;
+            for (size_t i = 0; i < 4; ++i) lying.at(offset + i) = i == 0 ? 0xE8 : i == 1 ? 0x03 : 0;
+        }
+    };
+    claimSmall("PK\x03\x04", 22);  // local header
+    claimSmall("PK\x07\x08", 12);  // data descriptor
+    claimSmall("PK\x01\x02", 24);  // central directory
+    WriteFileBytes(dir / "lying.zip", lying);
     WriteArchive(dir / "games.zip", ArchiveKind::Zip,
                  {{.name = "a.nes", .bytes = nrom}, {.name = "b.nes", .bytes = mmc1}});
     WriteArchive(dir / "games.7z", ArchiveKind::SevenZip, {{.name = "a.nes", .bytes = mmc1}});
@@ -173,6 +189,8 @@ TEST_F(ArchiveImageTest, RefusesWhatHoldsNoUsableImageNamingTheArchive) {
          .message = "The archive " + name("none.zip") + " holds no .nes image."},
         {.file = "bomb.zip",
          .message = "The image \"big.nes\" in " + name("bomb.zip") + " is larger than 8 MiB."},
+        {.file = "lying.zip",
+         .message = "The image \"big.nes\" in " + name("lying.zip") + " is larger than 8 MiB."},
         {.file = "bomb.nes.gz",
          .message = "The image \"bomb.nes\" in " + name("bomb.nes.gz") + " is larger than 8 MiB."},
         {.file = "cut.zip", .message = "The archive " + name("cut.zip") + " is damaged"},
