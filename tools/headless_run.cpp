@@ -8,10 +8,9 @@
 
 #include "cartridge/cartridge.h"
 #include "machine/machine.h"
-#include "platform/bmp_writer.h"
 #include "platform/cartridge_file.h"
 #include "platform/midi_output.h"
-#include "platform/png_writer.h"
+#include "platform/snapshot_file.h"
 #include "sound/mmcx.h"
 #include "tools/headless_host.h"
 #include "tools/trace_bus.h"
@@ -43,11 +42,6 @@ void CloseTrace(FilePtr file, const std::filesystem::path& path) {
     if (std::fclose(file.release()) != 0 || failed) {
         throw std::runtime_error("Cannot write the trace file " + path.string());
     }
-}
-
-bool IsPng(const std::filesystem::path& path) {
-    std::string ext = path.extension().string();
-    return ext.size() == 4 && (ext[1] == 'p' || ext[1] == 'P');
 }
 
 }  // namespace
@@ -101,11 +95,7 @@ int RunHeadless(const HeadlessOptions& options) {
     DischargeCartridge(*machine);
     if (capture) capture->Finish();
     if (!options.snapshot.empty()) {
-        if (IsPng(options.snapshot)) {
-            WritePng(options.snapshot, machine->FramePicture, machine->ColorTable);
-        } else {
-            WriteBmp(options.snapshot, machine->FramePicture, machine->ColorTable);
-        }
+        WriteSnapshot(options.snapshot, machine->FramePicture, machine->ColorTable);
     }
     if (options.stats) {
         const double fps =

@@ -271,6 +271,9 @@ TEST_F(Headless, PngSnapshotHoldsTheSamePictureAsTheBmp) {
     EXPECT_EQ(png.height, 240);
     EXPECT_EQ(png.pixels, bmp.pixels);
     EXPECT_EQ(png.colors, bmp.colors);
+    // The name's extension chooses the format, in any case.
+    ASSERT_EQ(Run({"--frames", "10", "--snapshot", "upper.PNG", rom}).status, 0);
+    EXPECT_EQ(ReadAll(dir_ / "upper.PNG"), ReadAll(dir_ / "shot.png"));
 }
 
 // A zipped cartridge runs as the plain one; the log names the archive and the member.
