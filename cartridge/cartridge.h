@@ -1,7 +1,9 @@
 // Loading an iNES image into the machine, preparing it to run, and discharging it.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -17,6 +19,11 @@ public:
 // False when the image is refused (the reason is in the log). File errors throw
 // CartridgeFileError.
 bool LoadCartridge(Machine& machine, const std::filesystem::path& path);
+// The same for an image already in memory. romFileName becomes RomFileName (the battery file is
+// named after it, in the current folder), so it must be a plain file name. A non-empty
+// archiveName adds a log line naming the archive the image came from.
+bool LoadCartridgeImage(Machine& machine, std::span<const uint8_t> image,
+                        const std::string& romFileName, const std::string& archiveName = {});
 // RAM windows, battery file, mapper set-up. False when the mapper is not supported; the images
 // are then released and nothing of the cartridge stays mapped.
 bool PrepareCartridge(Machine& machine);

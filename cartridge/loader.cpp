@@ -1,6 +1,7 @@
-// iNES image loader.
+// iNES image loader: from a file, or from bytes already read (an image taken from an archive).
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "cartridge/cartridge.h"
@@ -13,14 +14,16 @@ std::string Counted(const char* before, int32_t value, const char* after) {
     return before + std::to_string(value) + after;
 }
 
-}  // namespace
-
-bool LoadCartridge(Machine& machine, const std::filesystem::path& path) {
+void StartLoading(Machine& machine, const std::string& romFileName) {
     machine.Log("");
-    machine.RomFileName = path.filename().string();
+    machine.RomFileName = romFileName;
     machine.Log("Loading Cartridge : \"" + machine.RomFileName + "\".");
+}
 
-    InputFile file(path);
+// Reads the image through `file`, whose Read(data, size) returns fewer bytes only at its end:
+// a file is read no further than its header announces, however long it is.
+template <typename Source>
+bool ReadImage(Machine& machine, Source& file) {
     uint8_t header[16];
     const size_t headerRead = file.Read(header, sizeof header);
     std::copy_n(header, headerRead, machine.Header);
@@ -63,4 +66,39 @@ bool LoadCartridge(Machine& machine, const std::filesystem::path& path) {
         machine.Log("Cartridge image is shorter than its header announces.");
     }
     return true;
+}
+
+// An image already in memory, read the way a file is.
+class MemorySource {
+public:
+    explicit MemorySource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    size_t Read(void* data, size_t size) {
+        const size_t count = std::min(size, bytes_.size() - at_);
+        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), count,
+                    static_cast<uint8_t*>(data));
+        at_ += count;
+        return count;
+    }
+
+private:
+    std::span<const uint8_t> bytes_;
+    size_t at_ = 0;
+};
+
+}  // namespace
+
+bool LoadCartridge(Machine& machine, const std::filesystem::path& path) {
+    StartLoading(machine, path.filename().string());
+    InputFile file(path);
+    return ReadImage(machine, file);
+}
+
+bool LoadCartridgeImage(Machine& machine, std::span<const uint8_t> image,
+                        const std::string& romFileName, const std::string& archiveName) {
+    StartLoading(machine, romFileName);
+    if (!archiveName.empty()) {
+        machine.Log("Reading \"" + romFileName + "\" from \"" + archiveName + "\".");
+    }
+    MemorySource source(image);
+    return ReadImage(machine, source);
 }

@@ -54,7 +54,7 @@ void InputComponent::Update() {
     }
     if (JoystickEnabled) {
         if (!joystick_) joystick_ = std::make_unique<SdlJoystick>();
-        JoystickReading reading;
-        if (joystick_->Read(JoystickNumber, reading)) states_ |= JoystickStates(reading);
+        uint64_t padStates = 0;
+        if (joystick_->Read(JoystickNumber, padStates)) states_ |= padStates;
     }
 }

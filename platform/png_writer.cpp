@@ -1,73 +1,82 @@
 #include "platform/png_writer.h"
 
-#include <algorithm>
-#include <fstream>
+#include <fcntl.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
 namespace {
 
-constexpr size_t kMaxStoredBlock = 65535;
+// Where libpng's callbacks report to. Only plain data here: libpng leaves by longjmp, which
+// must not skip a destructor.
+struct PngSink {
+    std::vector<uint8_t>* bytes;
+    char message[160];
+};
 
-void PutBig32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<uint8_t>(value >> shift));
+[[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
+    auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
+    std::snprintf(sink->message, sizeof sink->message, "%s", message);
+    png_longjmp(png, 1);
 }
 
-void PutChunk(std::vector<uint8_t>& out, const char (&type)[5], std::span<const uint8_t> data) {
-    PutBig32(out, static_cast<uint32_t>(data.size()));
-    const size_t typeAt = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    PutBig32(out, Crc32(std::span(out).subspan(typeAt)));
+void OnPngWarning(png_structp, png_const_charp) {}
+
+void AppendBytes(png_structp png, png_bytep data, size_t length) {
+    auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+    bool stored = true;
+    try {
+        sink->bytes->insert(sink->bytes->end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        stored = false;
+    }
+    if (!stored) png_error(png, "out of memory");
 }
 
-// A zlib stream of stored (uncompressed) deflate blocks.
-std::vector<uint8_t> ZlibStored(std::span<const uint8_t> raw) {
-    std::vector<uint8_t> out = {0x78, 0x01};  // deflate, 32 KB window; 0x7801 % 31 == 0
-    size_t at = 0;
-    do {
-        const size_t length = std::min(kMaxStoredBlock, raw.size() - at);
-        const bool last = at + length == raw.size();
-        out.push_back(last ? 1 : 0);  // BFINAL, BTYPE 00
-        out.push_back(static_cast<uint8_t>(length));
-        out.push_back(static_cast<uint8_t>(length >> 8));
-        out.push_back(static_cast<uint8_t>(~length));
-        out.push_back(static_cast<uint8_t>(~length >> 8));
-        out.insert(out.end(), raw.begin() + at, raw.begin() + at + length);
-        at += length;
-    } while (at < raw.size());
-    PutBig32(out, Adler32(raw));
-    return out;
+void NoFlush(png_structp) {}
+
+// False with sink.message set when libpng gives up.
+bool EncodeRows(PngSink& sink, int width, int height, const uint8_t* pixels,
+                const png_color* palette) {
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, OnPngError, OnPngWarning);
+    png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        std::snprintf(sink.message, sizeof sink.message, "out of memory");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &sink, AppendBytes, NoFlush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, palette, 256);
+    png_write_info(png, info);
+    for (int row = 0; row < height; ++row) {
+        png_write_row(png, pixels + static_cast<size_t>(row) * static_cast<size_t>(width));
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+[[noreturn]] void FailFile(const char* action, const std::filesystem::path& path, int error) {
+    throw std::runtime_error(std::string("Cannot ") + action + " the picture file " +
+                             path.string() + ": " + std::generic_category().message(error));
 }
 
 }  // namespace
-
-uint32_t Crc32(std::span<const uint8_t> data, uint32_t crc) {
-    static const auto table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (uint8_t byte : data) crc = table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-
-uint32_t Adler32(std::span<const uint8_t> data) {
-    constexpr uint32_t kMod = 65521;
-    uint32_t a = 1, b = 0;
-    for (uint8_t byte : data) {
-        a = (a + byte) % kMod;
-        b = (b + a) % kMod;
-    }
-    return (b << 16) | a;
-}
 
 std::vector<uint8_t> EncodePng(int width, int height, std::span<const uint8_t> pixels,
                                const std::array<uint32_t, 256>& colorTable) {
@@ -75,49 +84,43 @@ std::vector<uint8_t> EncodePng(int width, int height, std::span<const uint8_t> p
         pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
         throw std::invalid_argument("EncodePng: picture size does not match its pixels");
     }
-    static constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> out(std::begin(kSignature), std::end(kSignature));
-
-    std::vector<uint8_t> header;
-    PutBig32(header, static_cast<uint32_t>(width));
-    PutBig32(header, static_cast<uint32_t>(height));
-    // 8 bits per pixel, indexed colour, deflate, filter method 0, not interlaced
-    header.insert(header.end(), {8, 3, 0, 0, 0});
-    PutChunk(out, "IHDR", header);
-
-    std::vector<uint8_t> palette;
-    for (uint32_t rgb : colorTable) {
-        palette.push_back(static_cast<uint8_t>(rgb >> 16));
-        palette.push_back(static_cast<uint8_t>(rgb >> 8));
-        palette.push_back(static_cast<uint8_t>(rgb));
+    png_color palette[256];
+    for (size_t i = 0; i < colorTable.size(); ++i) {
+        palette[i] = {static_cast<png_byte>(colorTable[i] >> 16),
+                      static_cast<png_byte>(colorTable[i] >> 8),
+                      static_cast<png_byte>(colorTable[i])};
     }
-    PutChunk(out, "PLTE", palette);
-
-    // Every row starts with filter type 0 (none).
-    std::vector<uint8_t> raw;
-    raw.reserve(pixels.size() + static_cast<size_t>(height));
-    for (int row = 0; row < height; ++row) {
-        raw.push_back(0);
-        const auto line = pixels.subspan(static_cast<size_t>(row) * width, width);
-        raw.insert(raw.end(), line.begin(), line.end());
+    std::vector<uint8_t> bytes;
+    PngSink sink{&bytes, {}};
+    if (!EncodeRows(sink, width, height, pixels.data(), palette)) {
+        throw std::runtime_error(std::string("Cannot encode the picture as PNG: ") + sink.message);
     }
-    PutChunk(out, "IDAT", ZlibStored(raw));
-    PutChunk(out, "IEND", {});
-    return out;
+    return bytes;
 }
 
 void WritePng(const std::filesystem::path& path, const uint8_t (&picture)[240][256],
               const std::array<uint32_t, 256>& colorTable) {
     const std::vector<uint8_t> data =
         EncodePng(256, 240, std::span(&picture[0][0], 256 * 240), colorTable);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) throw std::runtime_error("Cannot create the picture file " + path.string());
-    file.write(reinterpret_cast<const char*>(data.data()), std::ssize(data));
-    file.close();
-    if (!file) {
-        // Never leave a truncated picture behind under the requested name.
-        std::error_code ignored;
-        if (std::filesystem::is_regular_file(path, ignored)) std::filesystem::remove(path, ignored);
-        throw std::runtime_error("Cannot write the picture file " + path.string());
+    const std::string temp = path.string() + ".tmp" + std::to_string(getpid());
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) FailFile("create", path, errno);
+    size_t done = 0;
+    int error = 0;
+    while (done < data.size() && error == 0) {
+        const ssize_t written = write(fd, data.data() + done, data.size() - done);
+        if (written > 0) {
+            done += static_cast<size_t>(written);
+        } else if (written < 0 && errno != EINTR) {
+            error = errno;
+        } else if (written == 0) {
+            error = EIO;
+        }
+    }
+    if (close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) {
+        unlink(temp.c_str());
+        FailFile("write", path, error);
     }
 }

@@ -21,6 +21,7 @@ const char* const kHeadlessUsage =
     "  --stats            print one last line: frames=N drawn=D seconds=S fps=F\n"
     "  --trace FILE       one line per instruction: PC, opcode, A, X, Y, P, S in hex\n"
     "  --realtime         pace as the window does (default: as fast as possible)\n"
+    "ROM is an iNES image or a .zip, .7z or .gz archive holding one\n"
     "exit status: 0 ran to the end; 1 cartridge refused; 2 usage error; 3 file error\n";
 
 namespace {

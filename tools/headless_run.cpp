@@ -9,9 +9,9 @@
 #include "cartridge/cartridge.h"
 #include "cartridge/cartridge_start.h"
 #include "machine/machine.h"
-#include "platform/bmp_writer.h"
+#include "platform/cartridge_file.h"
 #include "platform/midi_output.h"
-#include "platform/png_writer.h"
+#include "platform/snapshot_file.h"
 #include "tools/headless_host.h"
 #include "tools/trace_bus.h"
 
@@ -37,11 +37,6 @@ void CloseTrace(FilePtr file, const std::filesystem::path& path) {
     }
 }
 
-bool IsPng(const std::filesystem::path& path) {
-    std::string ext = path.extension().string();
-    return ext.size() == 4 && (ext[1] == 'p' || ext[1] == 'P');
-}
-
 }  // namespace
 
 int RunHeadless(const HeadlessOptions& options) {
@@ -61,7 +56,7 @@ int RunHeadless(const HeadlessOptions& options) {
     auto machine = std::make_unique<Machine>(host);  // large: keep it off the stack
     host.Attach(*machine);
 
-    if (!LoadCartridge(*machine, options.rom)) {
+    if (!LoadCartridgeFile(*machine, options.rom)) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s\n", host.LastLogLine().c_str());
         return kExitRefused;
@@ -86,11 +81,7 @@ int RunHeadless(const HeadlessOptions& options) {
     DischargeCartridge(*machine);
     if (capture) capture->Finish();
     if (!options.snapshot.empty()) {
-        if (IsPng(options.snapshot)) {
-            WritePng(options.snapshot, machine->FramePicture, machine->ColorTable);
-        } else {
-            WriteBmp(options.snapshot, machine->FramePicture, machine->ColorTable);
-        }
+        WriteSnapshot(options.snapshot, machine->FramePicture, machine->ColorTable);
     }
     if (options.stats) {
         const double fps =

@@ -161,3 +161,39 @@ TEST(Loader, FileErrorsThrowWithTheFileName) {
         EXPECT_EQ(t.machine.RomFileName, c.path.string());
     }
 }
+
+// An image from memory (as taken out of an archive) loads as the same file would; the extra
+// line names the archive.
+TEST(Loader, ImageInMemoryLoadsAsItsFile) {
+    TempFolder folder;
+    std::vector<uint8_t> image = MakeImage(2, 1, 0x01);
+    image.resize(image.size() - 8000);  // cut short, as in a file
+    WriteBytes("game.nes", image);
+    TestMachine fromFile;
+    ASSERT_TRUE(LoadCartridge(fromFile.machine, "game.nes"));
+
+    struct Case {
+        const char* archive;
+        std::vector<std::string> extraLines;
+    };
+    const Case cases[] = {
+        {.archive = "", .extraLines = {}},
+        {.archive = "games.zip", .extraLines = {"Reading \"game.nes\" from \"games.zip\"."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        TestMachine t;
+        ASSERT_TRUE(LoadCartridgeImage(t.machine, image, "game.nes", c.archive));
+        EXPECT_EQ(t.machine.RomFileName, "game.nes");
+        std::vector<std::string> expected = fromFile.host.logs;
+        expected.insert(expected.begin() + 2, c.extraLines.begin(), c.extraLines.end());
+        EXPECT_EQ(t.host.logs, expected);
+        EXPECT_TRUE(std::equal(image.begin(), image.begin() + 16, t.machine.Header));
+        EXPECT_EQ(t.machine.PrgRom, fromFile.machine.PrgRom);
+        EXPECT_EQ(t.machine.ChrRom, fromFile.machine.ChrRom);
+        EXPECT_EQ(t.machine.Mirroring, 1);
+    }
+    TestMachine empty;
+    EXPECT_FALSE(LoadCartridgeImage(empty.machine, {}, "empty.nes"));
+    EXPECT_EQ(empty.host.logs.back(), "Unsupported file format.");
+}

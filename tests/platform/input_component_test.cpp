@@ -93,6 +93,48 @@ TEST(JoystickMappingTest, AxesBeyondHalfTheirRangeAndButtonsDriveStates) {
     }
 }
 
+// The standard layout: D-pad or left stick for the directions, south A, east B, Back Select,
+// Start Start. Other buttons of the controller never reach a state.
+TEST(ControllerMappingTest, StandardLayoutDrivesTheEightStates) {
+    struct Case {
+        const char* what;
+        ControllerReading reading;
+        uint64_t states;
+    };
+    const Case cases[] = {
+        {.what = "at rest", .reading = {}, .states = 0},
+        {.what = "south is A", .reading = {.South = true}, .states = 1u << 4},
+        {.what = "east is B", .reading = {.East = true}, .states = 1u << 5},
+        {.what = "back is Select", .reading = {.Back = true}, .states = 1u << 6},
+        {.what = "start is Start", .reading = {.Start = true}, .states = 1u << 7},
+        {.what = "D-pad up", .reading = {.DpadUp = true}, .states = 1u << 0},
+        {.what = "D-pad down", .reading = {.DpadDown = true}, .states = 1u << 1},
+        {.what = "D-pad left", .reading = {.DpadLeft = true}, .states = 1u << 2},
+        {.what = "D-pad right", .reading = {.DpadRight = true}, .states = 1u << 3},
+        {.what = "stick at half", .reading = {.LeftX = 16384, .LeftY = -16384}, .states = 0},
+        {.what = "stick up-right beyond half",
+         .reading = {.LeftX = 16385, .LeftY = -16385},
+         .states = (1u << 0) | (1u << 3)},
+        {.what = "stick full down-left",
+         .reading = {.LeftX = -32768, .LeftY = 32767},
+         .states = (1u << 1) | (1u << 2)},
+        {.what = "D-pad and stick the same way count once",
+         .reading = {.DpadLeft = true, .LeftX = -32768},
+         .states = 1u << 2},
+        {.what = "everything held",
+         .reading = {.South = true,
+                     .East = true,
+                     .Back = true,
+                     .Start = true,
+                     .DpadUp = true,
+                     .DpadDown = true,
+                     .DpadLeft = true,
+                     .DpadRight = true},
+         .states = 0xFF},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ControllerStates(c.reading), c.states) << c.what;
+}
+
 TEST_F(InputComponentTest, EnabledJoystickWithoutADeviceLeavesTheKeyboard) {
     // No pad exists here: the missing device is tolerated, frame after frame.
     InputComponent input(0);

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/platform/test_archives.h"
 #include "tests/tools/picture_files.h"
 
 namespace fs = std::filesystem;
@@ -272,6 +273,57 @@ TEST_F(Headless, PngSnapshotHoldsTheSamePictureAsTheBmp) {
     EXPECT_EQ(png.height, 240);
     EXPECT_EQ(png.pixels, bmp.pixels);
     EXPECT_EQ(png.colors, bmp.colors);
+    // The name's extension chooses the format, in any case.
+    ASSERT_EQ(Run({"--frames", "10", "--snapshot", "upper.PNG", rom}).status, 0);
+    EXPECT_EQ(ReadAll(dir_ / "upper.PNG"), ReadAll(dir_ / "shot.png"));
+}
+
+// A zipped cartridge runs as the plain one; the log names the archive and the member.
+TEST_F(Headless, ZippedCartridgeRunsToTheSamePicture) {
+    const std::vector<uint8_t> rom = ReadAll(kRoms / "nrom_test.nes");
+    WriteArchive(dir_ / "games.zip", ArchiveKind::Zip,
+                 {{.name = "readme.txt", .bytes = {'h', 'i'}}, {.name = "nrom.nes", .bytes = rom}});
+    ASSERT_EQ(Run({"--frames", "30", "--snapshot", "plain.bmp", (kRoms / "nrom_test.nes").string()})
+                  .status,
+              0);
+    const RunResult zipped =
+        Run({"--log", "--frames", "30", "--snapshot", "zipped.bmp", "games.zip"});
+    ASSERT_EQ(zipped.status, 0) << zipped.err;
+    EXPECT_EQ(ReadAll(dir_ / "zipped.bmp"), ReadAll(dir_ / "plain.bmp"));
+    const std::vector<std::string> lines = zipped.OutLines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "Loading Cartridge : \"nrom.nes\".");
+    EXPECT_EQ(lines[2], "Reading \"nrom.nes\" from \"games.zip\".");
+    EXPECT_EQ(lines[3], "iNES file format found.");
+}
+
+// However the member is named, its battery file is made in the current folder.
+TEST_F(Headless, BatteryFileOfAnArchivedCartridgeStaysInTheCurrentFolder) {
+    const std::vector<uint8_t> rom = ReadAll(kRoms / "battery_test.nes");
+    fs::create_directories(dir_ / "inner" / "deeper");
+    WriteArchive(dir_ / "inner" / "deeper" / "climb.7z", ArchiveKind::SevenZip,
+                 {{.name = "../../evil.nes", .bytes = rom}});
+    WriteArchive(dir_ / "inner" / "deeper" / "folder.zip", ArchiveKind::Zip,
+                 {{.name = "dir/x.nes", .bytes = rom}});
+    const RunResult climb = Run({"--frames", "5", "inner/deeper/climb.7z"});
+    ASSERT_EQ(climb.status, 0) << climb.err;
+    const RunResult folder = Run({"--frames", "5", "inner/deeper/folder.zip"});
+    ASSERT_EQ(folder.status, 0) << folder.err;
+    std::vector<std::string> saves;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+        if (entry.path().extension() == ".sav") saves.push_back(fs::relative(entry.path(), dir_));
+    }
+    std::sort(saves.begin(), saves.end());
+    EXPECT_EQ(saves, (std::vector<std::string>{"evil.sav", "x.sav"}));
+    EXPECT_FALSE(fs::exists(dir_ / ".." / ".." / "evil.sav"));
+}
+
+TEST_F(Headless, ArchiveWithoutAnImageIsAFileError) {
+    WriteArchive(dir_ / "docs.zip", ArchiveKind::Zip, {{.name = "readme.txt", .bytes = {'h'}}});
+    const RunResult result = Run({"docs.zip"});
+    EXPECT_EQ(result.status, 3);
+    EXPECT_NE(result.err.find("The archive \"docs.zip\" holds no .nes image."), std::string::npos)
+        << result.err;
 }
 
 TEST_F(Headless, TraceListsEveryInstructionWithoutChangingTheRun) {

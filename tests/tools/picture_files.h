@@ -1,20 +1,20 @@
-// Test-side readers for the snapshot files: an 8-bit BMP as the snapshot command writes it, and
-// a PNG made of stored deflate blocks as our writer makes it. Both check the file as they go.
+// Test-side readers for the snapshot files: an 8-bit BMP as the snapshot command writes it, read
+// byte by byte, and a palette PNG read with libpng. Both check the file as they go.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <span>
 #include <string>
 #include <vector>
-
-#include "platform/png_writer.h"
 
 struct IndexedPicture {
     int width = 0;
@@ -32,11 +32,6 @@ inline std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
 inline uint32_t Little32(const std::vector<uint8_t>& d, size_t at) {
     return d.at(at) | d.at(at + 1) << 8 | d.at(at + 2) << 16 |
            static_cast<uint32_t>(d.at(at + 3)) << 24;
-}
-
-inline uint32_t Big32(const std::vector<uint8_t>& d, size_t at) {
-    return static_cast<uint32_t>(d.at(at)) << 24 | d.at(at + 1) << 16 | d.at(at + 2) << 8 |
-           d.at(at + 3);
 }
 
 // Adds a test failure and returns an empty picture when the file is not what we write.
@@ -70,84 +65,90 @@ inline IndexedPicture ReadBmp(const std::filesystem::path& path) {
     return pic;
 }
 
-// Decodes what EncodePng makes: checks every chunk's CRC, the zlib header, each stored block's
-// length pair and the Adler-32 sum, and that every row uses filter type 0.
+namespace png_reading {
+// Plain data only: libpng leaves by longjmp, which must not skip a destructor.
+struct Source {
+    const uint8_t* data;
+    size_t size;
+    size_t at;
+    char message[160];
+};
+
+[[noreturn]] inline void OnError(png_structp png, png_const_charp message) {
+    auto* source = static_cast<Source*>(png_get_error_ptr(png));
+    std::snprintf(source->message, sizeof source->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+inline void OnWarning(png_structp, png_const_charp) {}
+
+inline void ReadBytes(png_structp png, png_bytep out, size_t length) {
+    auto* source = static_cast<Source*>(png_get_io_ptr(png));
+    if (length > source->size - source->at) png_error(png, "file cut short");
+    std::memcpy(out, source->data + source->at, length);
+    source->at += length;
+}
+
+// Reads the size, the layout (bit depth, colour type, interlace), the palette and the rows.
+// False with source.message set on any libpng error or when it is not a 256-colour palette PNG.
+inline bool Decode(Source& source, png_uint_32 (&size)[2], int (&layout)[3],
+                   std::array<uint32_t, 256>& colors, std::vector<uint8_t>& pixels) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, OnError, OnWarning);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &source, ReadBytes);
+    png_read_info(png, info);
+    size[0] = png_get_image_width(png, info);
+    size[1] = png_get_image_height(png, info);
+    layout[0] = png_get_bit_depth(png, info);
+    layout[1] = png_get_color_type(png, info);
+    layout[2] = png_get_interlace_type(png, info);
+    png_colorp palette = nullptr;
+    int count = 0;
+    png_get_PLTE(png, info, &palette, &count);
+    for (int i = 0; i < count && i < 256; ++i) {
+        colors[static_cast<size_t>(i)] = static_cast<uint32_t>(palette[i].red) << 16 |
+                                         static_cast<uint32_t>(palette[i].green) << 8 |
+                                         palette[i].blue;
+    }
+    if (layout[0] != 8 || layout[1] != PNG_COLOR_TYPE_PALETTE || count != 256) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::snprintf(source.message, sizeof source.message, "not an 8-bit 256-colour palette PNG");
+        return false;
+    }
+    pixels.resize(static_cast<size_t>(size[0]) * size[1]);  // before any row: no longjmp here
+    for (png_uint_32 row = 0; row < size[1]; ++row) {
+        png_read_row(png, pixels.data() + static_cast<size_t>(row) * size[0], nullptr);
+    }
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+}  // namespace png_reading
+
+// Decodes a PNG with libpng, expecting an 8-bit palette image with 256 colours, and checks that
+// nothing follows its end. Adds a test failure and returns an empty picture otherwise.
 inline IndexedPicture DecodePng(const std::vector<uint8_t>& d) {
     IndexedPicture pic;
-    static const uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (d.size() < 8 || !std::equal(std::begin(kSignature), std::end(kSignature), d.begin())) {
+    if (d.size() < 8 || png_sig_cmp(d.data(), 0, 8) != 0) {
         ADD_FAILURE() << "no PNG signature";
         return pic;
     }
-    std::vector<uint8_t> zlib;
-    bool ended = false;
-    size_t at = 8;
-    while (at + 12 <= d.size() && !ended) {
-        const uint32_t length = Big32(d, at);
-        const std::string type(d.begin() + static_cast<std::ptrdiff_t>(at + 4),
-                               d.begin() + static_cast<std::ptrdiff_t>(at + 8));
-        if (at + 12 + length > d.size()) break;
-        const auto body = std::span(d).subspan(at + 8, length);
-        EXPECT_EQ(Crc32(std::span(d).subspan(at + 4, length + 4)), Big32(d, at + 8 + length))
-            << "CRC of chunk " << type;
-        if (type == "IHDR") {
-            pic.width = static_cast<int>(Big32(d, at + 8));
-            pic.height = static_cast<int>(Big32(d, at + 12));
-            EXPECT_EQ(body[8], 8) << "bit depth";
-            EXPECT_EQ(body[9], 3) << "indexed colour";
-            EXPECT_EQ(body[12], 0) << "not interlaced";
-        } else if (type == "PLTE") {
-            for (size_t i = 0; i < 256 && 3 * i + 2 < length; ++i) {
-                pic.colors[i] = body[3 * i] << 16 | body[3 * i + 1] << 8 | body[3 * i + 2];
-            }
-        } else if (type == "IDAT") {
-            zlib.insert(zlib.end(), body.begin(), body.end());
-        } else if (type == "IEND") {
-            ended = true;
-        }
-        at += 12 + length;
+    png_reading::Source source{d.data(), d.size(), 0, {}};
+    png_uint_32 size[2] = {};
+    int layout[3] = {};
+    std::vector<uint8_t> pixels;
+    if (!png_reading::Decode(source, size, layout, pic.colors, pixels)) {
+        ADD_FAILURE() << "PNG not decoded: " << source.message;
+        return {};
     }
-    EXPECT_TRUE(ended) << "IEND missing";
-    EXPECT_EQ(at, d.size()) << "bytes after IEND";
-    if (zlib.size() < 6) {
-        ADD_FAILURE() << "no image data";
-        return pic;
-    }
-    EXPECT_EQ((zlib[0] << 8 | zlib[1]) % 31, 0) << "zlib header check";
-    EXPECT_EQ(zlib[0] & 0x0F, 8) << "deflate";
-    std::vector<uint8_t> raw;
-    size_t z = 2;
-    for (bool last = false; !last;) {
-        if (z + 5 > zlib.size()) {
-            ADD_FAILURE() << "deflate stream cut short";
-            return pic;
-        }
-        last = zlib[z] & 1;
-        EXPECT_EQ(zlib[z] & 6, 0) << "stored block expected";
-        const uint16_t len = static_cast<uint16_t>(zlib[z + 1] | zlib[z + 2] << 8);
-        const uint16_t nlen = static_cast<uint16_t>(zlib[z + 3] | zlib[z + 4] << 8);
-        EXPECT_EQ(static_cast<uint16_t>(~len), nlen);
-        z += 5;
-        if (z + len > zlib.size()) {
-            ADD_FAILURE() << "stored block runs past the data";
-            return pic;
-        }
-        raw.insert(raw.end(), zlib.begin() + static_cast<std::ptrdiff_t>(z),
-                   zlib.begin() + static_cast<std::ptrdiff_t>(z + len));
-        z += len;
-    }
-    EXPECT_EQ(z + 4, zlib.size());
-    EXPECT_EQ(Adler32(raw), Big32(zlib, z));
-    const size_t stride = static_cast<size_t>(pic.width) + 1;
-    if (raw.size() != stride * pic.height) {
-        ADD_FAILURE() << "image data has " << raw.size() << " bytes";
-        return pic;
-    }
-    for (int y = 0; y < pic.height; ++y) {
-        EXPECT_EQ(raw[y * stride], 0) << "filter type of row " << y;
-        pic.pixels.insert(pic.pixels.end(),
-                          raw.begin() + static_cast<std::ptrdiff_t>(y * stride + 1),
-                          raw.begin() + static_cast<std::ptrdiff_t>((y + 1) * stride));
-    }
+    EXPECT_EQ(layout[2], PNG_INTERLACE_NONE);
+    EXPECT_EQ(source.at, d.size()) << "bytes after the end of the PNG";
+    pic.width = static_cast<int>(size[0]);
+    pic.height = static_cast<int>(size[1]);
+    pic.pixels = std::move(pixels);
     return pic;
 }

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
-#include <numeric>
 
 #include "tests/tools/picture_files.h"
 
@@ -15,14 +16,7 @@ std::array<uint32_t, 256> TestColors() {
     return colors;
 }
 
-TEST(PngWriter, KnownCheckValues) {
-    const std::string text = "123456789";
-    const auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    EXPECT_EQ(Crc32(bytes), 0xCBF43926u);
-    EXPECT_EQ(Adler32(bytes), 0x091E01DEu);
-}
-
-// Pictures small and large: the large one needs more than one stored block (65535 bytes each).
+// Read back with libpng: the same indices and the whole colour table, whatever the size.
 TEST(PngWriter, DecodesBackToThePixelsAndColours) {
     for (const auto& [width, height] :
          {std::pair{3, 2}, std::pair{256, 240}, std::pair{300, 300}}) {
@@ -43,19 +37,68 @@ TEST(PngWriter, RefusesAPixelCountThatDoesNotMatch) {
     EXPECT_THROW(EncodePng(3, 2, pixels, TestColors()), std::invalid_argument);
 }
 
-TEST(PngWriter, WritesTheFramePictureAndReportsAFolderItCannotWriteTo) {
-    static uint8_t picture[240][256];
-    for (int y = 0; y < 240; ++y)
-        for (int x = 0; x < 256; ++x) picture[y][x] = static_cast<uint8_t>(x ^ y);
-    const auto dir = std::filesystem::temp_directory_path() / "zorbel_png_writer_test";
-    std::filesystem::create_directories(dir);
+class PngFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("zorbel_png_writer_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::filesystem::path dir;
+    uint8_t picture[240][256] = {};
+};
+
+// A frame as a game draws it: a backdrop, a few blocks of tiles and a row of text. Compressed,
+// it is a few kilobytes where the stored bytes alone are 61 KB.
+TEST_F(PngFileTest, WritesATypicalFrameSmallAndExact) {
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            uint8_t colour = 0x21;                                         // sky
+            if (y >= 200) colour = ((x / 16 + y / 16) & 1) ? 0x17 : 0x27;  // ground blocks
+            if (y >= 16 && y < 24 && x >= 32 && x < 160 && ((x ^ y) & 3) == 0) colour = 0x30;
+            picture[y][x] = colour;
+        }
+    }
     WritePng(dir / "shot.png", picture, TestColors());
-    const IndexedPicture pic = DecodePng(ReadAll(dir / "shot.png"));
+    const std::vector<uint8_t> file = ReadAll(dir / "shot.png");
+    EXPECT_LT(file.size(), 8000u);
+    const IndexedPicture pic = DecodePng(file);
     ASSERT_EQ(pic.pixels.size(), 256u * 240u);
-    EXPECT_EQ(pic.At(255, 0), 255);
-    EXPECT_EQ(pic.At(17, 239), 17 ^ 239);
-    EXPECT_THROW(WritePng(dir / "missing" / "shot.png", picture, TestColors()), std::runtime_error);
-    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(std::equal(pic.pixels.begin(), pic.pixels.end(), &picture[0][0]));
+    EXPECT_EQ(pic.colors, TestColors());
+    // Only the picture is left in the folder: the temporary file was renamed over it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+}
+
+TEST_F(PngFileTest, ReportsTheFileAndTheReasonAndLeavesNothingBehind) {
+    struct Case {
+        const char* what;
+        std::filesystem::path path;
+        std::string message;
+    };
+    std::filesystem::create_directory(dir / "taken.png");
+    const Case cases[] = {
+        {.what = "missing folder",
+         .path = dir / "missing" / "shot.png",
+         .message = "Cannot create the picture file " + (dir / "missing" / "shot.png").string() +
+                    ": No such file or directory"},
+        {.what = "a folder of that name",
+         .path = dir / "taken.png",
+         .message =
+             "Cannot write the picture file " + (dir / "taken.png").string() + ": Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            WritePng(c.path, picture, TestColors());
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "temp file left";
 }
 
 }  // namespace
