@@ -8,6 +8,7 @@
 
 #include "cartridge/cartridge.h"
 #include "machine/machine.h"
+#include "machine/machine_state_file.h"
 #include "platform/bmp_writer.h"
 #include "platform/midi_output.h"
 #include "platform/png_writer.h"
@@ -86,6 +87,14 @@ int RunHeadless(const HeadlessOptions& options) {
     machine->MidiOut = std::make_unique<MidiHandle>();
     machine->MidiOpen = midi->Open(*machine->MidiOut);
     machine->Running = true;
+    if (!options.loadState.empty()) {
+        const StateLoadResult loaded = LoadMachineState(*machine, ReadStateFile(options.loadState));
+        if (!loaded) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "%s\n", loaded.reason.c_str());
+            return kExitRefused;
+        }
+    }
 
     const auto started = std::chrono::steady_clock::now();
     if (trace) {
@@ -95,6 +104,7 @@ int RunHeadless(const HeadlessOptions& options) {
     }
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
     CloseTrace(std::move(trace), options.trace);
+    if (!options.saveState.empty()) WriteStateFile(options.saveState, SaveMachineState(*machine));
 
     // The picture outlives the discharge, as the snapshot command relies on.
     DischargeCartridge(*machine);
