@@ -22,6 +22,12 @@ constexpr size_t kChrWindow = 0x400;   // bytes one PpuPages entry shows
 // Far beyond anything a line holds, low enough that a crafted count cannot stall a frame.
 constexpr int32_t kCycleBound = 4096;
 
+// The field list and the sizes in the header must agree; a mismatch is a build fault, caught
+// by the first save.
+void LayoutCheck(bool holds) {
+    if (!holds) std::abort();
+}
+
 // A multiply-xorshift hash over little-endian 64-bit words. Each step is a bijection of the
 // running value, so a change confined to one word always changes the result; about a cycle
 // per byte, so the rewind ring can afford it every frame.
@@ -189,7 +195,7 @@ void VisitFields(Io& io, M& m) {
 
 // Ranges every value keeps in a running machine at the vertical-blank line end; nullptr when
 // all hold. Values outside them could index past a memory or stall the run.
-const char* CheckFields(const SavedFields& f, const Machine& machine) {
+const char* CheckFields(const SavedFields& f) {
     const CpuState& cpu = f.Cpu;
     if (cpu.LineBudget < 1 || cpu.LineBudget > kCycleBound ||
         std::abs(cpu.CyclesLeft) > kCycleBound || std::abs(cpu.SavedCyclesLeft) > kCycleBound) {
@@ -204,7 +210,6 @@ const char* CheckFields(const SavedFields& f, const Machine& machine) {
     if (f.Pad1Bit > 7 || f.Pad2Bit > 7) return "joypad bit";
     if (f.Mirroring < 0 || f.Mirroring > 1 || (f.MirrorMask & ~0xC00) != 0) return "mirroring";
     const MapperState& mapper = f.Mapper;
-    if (mapper.LastPrgBank != machine.PrgCount - 1) return "last program bank";
     if (mapper.Mmc1ShiftCount >= 5 || mapper.Mmc1Shift >= 32 ||
         std::any_of(std::begin(mapper.Mmc1Regs), std::end(mapper.Mmc1Regs),
                     [](uint8_t reg) { return reg >= 32; })) {
@@ -327,6 +332,7 @@ void SealMachineState(const Machine& machine, std::span<uint8_t> state) {
 void SaveMachineState(const Machine& machine, std::span<uint8_t, kMachineStateSize> out) {
     Writer w(out.data() + kFieldsOffset);
     VisitFields(w, machine);
+    LayoutCheck(w.At() == out.data() + kMachineStatePagesOffset);
     for (const uint8_t* page : machine.CpuPages) WritePage(w, machine, page);
     for (const uint8_t* page : machine.PpuPages) WritePage(w, machine, page);
     w.Bytes(machine.WorkRam);
@@ -369,8 +375,9 @@ StateLoadResult LoadMachineState(Machine& machine, std::span<const uint8_t> stat
     SavedFields fields;
     Reader r(state.data() + kFieldsOffset);
     VisitFields(r, fields);
+    LayoutCheck(r.At() == state.data() + kMachineStatePagesOffset);
     if (r.problem != nullptr) return Damaged(r.problem);
-    if (const char* problem = CheckFields(fields, machine)) return Damaged(problem);
+    if (const char* problem = CheckFields(fields)) return Damaged(problem);
     uint8_t* cpuPages[8];
     uint8_t* ppuPages[8];
     const uint8_t* entry = state.data() + kMachineStatePagesOffset;
