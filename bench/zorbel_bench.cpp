@@ -12,6 +12,7 @@
 #include "cartridge/cartridge.h"
 #include "cartridge/mapper.h"
 #include "machine/machine.h"
+#include "machine/machine_state_file.h"
 #include "processor/mf6502.h"
 
 namespace {
@@ -72,8 +73,8 @@ void BM_Frame(benchmark::State& state, std::filesystem::path rom) {
         m.Running = true;
         CpuRun(m.Cpu, m);
     }
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     std::filesystem::current_path(cwd);
 }
 
@@ -91,8 +92,8 @@ void BM_CpuRunTightLoop(benchmark::State& state) {
     auto bus = std::make_unique<FlatBus>();
     // $8000: LDA $10,X / CLC / ADC #$01 / STA $0200,X / INX / CPX #$40 / BNE $8000 / LDX #0 /
     //        JMP $8000
-    const uint8_t program[] = {0xB5, 0x10, 0x18, 0x69, 0x01, 0x9D, 0x00, 0x02, 0xE8, 0xE0,
-                               0x40, 0xD0, 0xF3, 0xA2, 0x00, 0x4C, 0x00, 0x80};
+    const uint8_t program[] = {0xB5, 0x10, 0x18, 0x69, 0x01, 0x9D, 0x00, 0x02, 0xE8,
+                               0xE0, 0x40, 0xD0, 0xF3, 0xA2, 0x00, 0x4C, 0x00, 0x80};
     std::copy(std::begin(program), std::end(program), bus->memory + 0x8000);
     bus->memory[0xFFFC] = 0x00;
     bus->memory[0xFFFD] = 0x80;
@@ -104,9 +105,9 @@ void BM_CpuRunTightLoop(benchmark::State& state) {
         bus->linesLeft = kLines;
         CpuRun(cpu, *bus);
     }
-    state.counters["cycles/s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kLines * kCyclesPerLine,
-        benchmark::Counter::kIsRate);
+    state.counters["cycles/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kLines * kCyclesPerLine,
+                           benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CpuRunTightLoop);
 
@@ -151,6 +152,56 @@ void BM_BankSwitch(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BankSwitch);
+
+// A machine to save and load: the demo after 30 frames (arg 0), or a 512 KB + 256 KB MMC3
+// image (arg 1), where the image's identity costs the most.
+std::unique_ptr<LoadedMachine> StateMachine(int64_t large) {
+    if (large == 0) {
+        const auto cwd = std::filesystem::current_path();
+        std::filesystem::current_path(std::filesystem::temp_directory_path());
+        auto loaded = Load(std::filesystem::path(ZORBEL_ROM_DIR) / "demo.nes");
+        std::filesystem::current_path(cwd);
+        if (loaded) {
+            for (int frame = 0; frame < 30; ++frame) {
+                loaded->machine->Running = true;
+                CpuRun(loaded->machine->Cpu, *loaded->machine);
+            }
+        }
+        return loaded;
+    }
+    auto loaded = std::make_unique<LoadedMachine>();
+    loaded->machine = std::make_unique<Machine>(loaded->host);
+    Machine& m = *loaded->machine;
+    m.PrgCount = 32;
+    m.ChrCount = 32;
+    m.PrgRom.assign(32 * 16384 + 1, 0x5A);
+    m.ChrRom.assign(32 * 8192 + 1, 0xA5);
+    SetupMapper(m, 4);
+    m.CurrentLine = kVblankLine;
+    return loaded;
+}
+
+void BM_SaveState(benchmark::State& state) {
+    auto loaded = StateMachine(state.range(0));
+    if (!loaded) return state.SkipWithError("cartridge refused");
+    std::vector<uint8_t> buffer(kMachineStateSize);  // reused, as by a rewind ring
+    for (auto _ : state) {
+        SaveMachineState(*loaded->machine, std::span<uint8_t, kMachineStateSize>(buffer));
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+BENCHMARK(BM_SaveState)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadState(benchmark::State& state) {
+    auto loaded = StateMachine(state.range(0));
+    if (!loaded) return state.SkipWithError("cartridge refused");
+    const std::vector<uint8_t> saved = SaveMachineState(*loaded->machine);
+    for (auto _ : state) {
+        if (!LoadMachineState(*loaded->machine, saved)) return state.SkipWithError("refused");
+        benchmark::DoNotOptimize(loaded->machine->Cpu.PC);
+    }
+}
+BENCHMARK(BM_LoadState)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

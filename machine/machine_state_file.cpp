@@ -28,25 +28,38 @@ void LayoutCheck(bool holds) {
     if (!holds) std::abort();
 }
 
-// A multiply-xorshift hash over little-endian 64-bit words. Each step is a bijection of the
-// running value, so a change confined to one word always changes the result; about a cycle
-// per byte, so the rewind ring can afford it every frame.
-uint64_t Hash64(std::span<const uint8_t> bytes, uint64_t hash = 0x5A4F5242454C5354ull) {
-    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-    const auto step = [&](uint64_t word) {
-        hash = (hash ^ word) * kMultiplier;
-        hash ^= hash >> 32;
-    };
+constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+
+uint64_t Mix(uint64_t value) {
+    value *= kMultiplier;
+    return value ^ (value >> 32);
+}
+
+uint64_t Word(const uint8_t* at) {
+    uint64_t word;
+    std::memcpy(&word, at, 8);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+}
+
+// A multiply-xorshift hash over little-endian 64-bit words, in four lanes so that the
+// multiplications overlap. Every step is a bijection of the value it updates, so a change
+// confined to one word always changes the result. Fast enough for the rewind ring to hash the
+// image and the state every frame.
+uint64_t Hash64(std::span<const uint8_t> bytes, uint64_t seed = 0x5A4F5242454C5354ull) {
+    const uint8_t* data = bytes.data();
+    const size_t size = bytes.size();
+    uint64_t lanes[4] = {seed, seed ^ 1, seed ^ 2, seed ^ 3};
     size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
-        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-        step(word);
+    for (; i + 32 <= size; i += 32) {
+        for (int lane = 0; lane < 4; ++lane)
+            lanes[lane] = Mix(lanes[lane] ^ Word(data + i + 8 * lane));
     }
-    for (; i < bytes.size(); ++i) step(bytes[i]);
-    step(bytes.size());
-    return hash;
+    uint64_t hash = lanes[0];
+    for (int lane = 1; lane < 4; ++lane) hash = Mix(hash ^ lanes[lane]);
+    for (; i + 8 <= size; i += 8) hash = Mix(hash ^ Word(data + i));
+    for (; i < size; ++i) hash = Mix(hash ^ data[i]);
+    return Mix(hash ^ size);
 }
 
 uint64_t GetU64(const uint8_t* at) {
