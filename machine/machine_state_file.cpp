@@ -52,8 +52,9 @@ uint64_t Hash64(std::span<const uint8_t> bytes, uint64_t seed = 0x5A4F5242454C53
     uint64_t lanes[4] = {seed, seed ^ 1, seed ^ 2, seed ^ 3};
     size_t i = 0;
     for (; i + 32 <= size; i += 32) {
-        for (int lane = 0; lane < 4; ++lane)
+        for (int lane = 0; lane < 4; ++lane) {
             lanes[lane] = Mix(lanes[lane] ^ Word(data + i + 8 * lane));
+        }
     }
     uint64_t hash = lanes[0];
     for (int lane = 1; lane < 4; ++lane) hash = Mix(hash ^ lanes[lane]);
@@ -368,15 +369,17 @@ StateLoadResult LoadMachineState(Machine& machine, std::span<const uint8_t> stat
         std::memcmp(state.data(), kMagic, std::min(state.size(), sizeof kMagic)) != 0) {
         return Damaged("not a Zorbel state");
     }
-    if (state.size() < sizeof kMagic + 4)
+    if (state.size() < sizeof kMagic + 4) {
         return Refusal(Status::Truncated, "State file is truncated");
+    }
     const uint32_t version = GetU32(state.data() + sizeof kMagic);
     if (version != kMachineStateVersion) {
         return Refusal(Status::UnsupportedVersion,
                        "State file version " + std::to_string(version) + " is not supported");
     }
-    if (state.size() < kMachineStateSize)
+    if (state.size() < kMachineStateSize) {
         return Refusal(Status::Truncated, "State file is truncated");
+    }
     if (state.size() > kMachineStateSize) return Damaged("longer than a state");
     if (Hash64(state.first(kChecksumOffset)) != GetU64(state.data() + kChecksumOffset)) {
         return Damaged("checksum mismatch");
