@@ -2,7 +2,7 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
-FUZZ_TARGETS = fuzz_cartridge fuzz_program fuzz_settings
+FUZZ_TARGETS = fuzz_cartridge fuzz_program fuzz_state fuzz_settings
 JOBS       ?= $(shell nproc)
 
 .PHONY: all deps build run test test-asan test-fuzz bench clean

@@ -13,6 +13,7 @@
 #include "cartridge/cartridge_start.h"
 #include "cartridge/mapper.h"
 #include "machine/machine.h"
+#include "cartridge/machine_state_file.h"
 #include "processor/mf6502.h"
 
 namespace {
@@ -131,6 +132,56 @@ void BM_BankSwitch(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BankSwitch);
+
+// A machine to save and load: the demo after 30 frames (arg 0), or a 512 KB + 256 KB MMC3
+// image (arg 1), where the image's identity costs the most.
+std::unique_ptr<LoadedMachine> StateMachine(int64_t large) {
+    if (large == 0) {
+        const auto cwd = std::filesystem::current_path();
+        std::filesystem::current_path(std::filesystem::temp_directory_path());
+        auto loaded = Load(std::filesystem::path(ZORBEL_ROM_DIR) / "demo.nes");
+        std::filesystem::current_path(cwd);
+        if (loaded) {
+            for (int frame = 0; frame < 30; ++frame) {
+                loaded->machine->Running = true;
+                CpuRun(loaded->machine->Cpu, *loaded->machine);
+            }
+        }
+        return loaded;
+    }
+    auto loaded = std::make_unique<LoadedMachine>();
+    loaded->machine = std::make_unique<Machine>(loaded->host);
+    Machine& m = *loaded->machine;
+    m.PrgCount = 32;
+    m.ChrCount = 32;
+    m.PrgRom.assign(32 * 16384 + 1, 0x5A);
+    m.ChrRom.assign(32 * 8192 + 1, 0xA5);
+    SetupMapper(m, 4);
+    m.CurrentLine = kVblankLine;
+    return loaded;
+}
+
+void BM_SaveState(benchmark::State& state) {
+    auto loaded = StateMachine(state.range(0));
+    if (!loaded) return state.SkipWithError("cartridge refused");
+    std::vector<uint8_t> buffer(kMachineStateSize);  // reused, as by a rewind ring
+    for (auto _ : state) {
+        SaveMachineState(*loaded->machine, std::span<uint8_t, kMachineStateSize>(buffer));
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+BENCHMARK(BM_SaveState)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadState(benchmark::State& state) {
+    auto loaded = StateMachine(state.range(0));
+    if (!loaded) return state.SkipWithError("cartridge refused");
+    const std::vector<uint8_t> saved = SaveMachineState(*loaded->machine);
+    for (auto _ : state) {
+        if (!LoadMachineState(*loaded->machine, saved)) return state.SkipWithError("refused");
+        benchmark::DoNotOptimize(loaded->machine->Cpu.PC);
+    }
+}
+BENCHMARK(BM_LoadState)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

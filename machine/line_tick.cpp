@@ -43,13 +43,17 @@ LineEvent Machine::LineTick() {
     } else if (CurrentLine == kVblankLine) {
         SampleInput();
         PpuStatus = static_cast<uint8_t>((PpuStatus & ~0x40) | 0x80);
-        if (PpuControl & 0x80) result = leNMI;
+        result = VblankLineEvent();
         const uint32_t generation = RunGeneration;
         ++MemoryEpoch;
+        InMessagePump = true;
         host.PumpMessages();
+        InMessagePump = false;
         // A command in the pump restarted the emulation and this loop carries the new run: the
-        // interrupt decided for the old run must not reach it.
-        if (RunGeneration != generation) result = leNone;
+        // interrupt decided for the old run must not reach it. A loaded state brings its own.
+        if (RunGeneration != generation) {
+            result = RunGeneration == StateRunGeneration ? StateLineEvent : leNone;
+        }
         if (!Running) result = leStop;
     }
     return result;

@@ -114,6 +114,17 @@ public:
     BackgroundColorTables BackgroundColors;  // rebuilt by the renderer when the palette changes
     Host& host;
 
+    // --- Loading a state inside the message pump (cartridge/machine_state_file.h) -----------
+    // True while LineTick waits in the host's message pump.
+    bool InMessagePump = false;
+    // A state loaded in the pump moves RunGeneration, as a restart does, and leaves here the
+    // generation it moved to and the interrupt the loaded machine's line end delivers: LineTick
+    // answers with it unless a later command moved the generation again.
+    uint32_t StateRunGeneration = 0;
+    LineEvent StateLineEvent = leNone;
+    // The interrupt the vertical-blank line's end delivers.
+    LineEvent VblankLineEvent() const { return (PpuControl & 0x80) ? leNMI : leNone; }
+
     // --- Memory map ($0000-$1FFF work RAM x4; $2000-$5FFF ports; $6000-$7FFF save RAM;
     //     $8000-$FFFF program ROM through CpuPages, writes to the mapper) --------------------
     // Inlined into every opcode of the run loop; the tests run from the most frequent case.

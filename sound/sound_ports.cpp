@@ -124,3 +124,14 @@ void SoundEnableWrite(Machine& machine, uint8_t value) {
         if ((value & (1 << channel)) == 0) machine.ChannelLength[channel] = 0;
     }
 }
+
+void SoundAllNotesOff(Machine& machine) {
+    if (!machine.MidiOpen || !machine.MidiOut) return;
+    for (uint8_t channel = 0; channel < 4; ++channel) {
+        machine.MidiMessage[0] = static_cast<uint8_t>(0xB0 + channel);
+        machine.MidiMessage[1] = 0x7B;  // All Notes Off
+        machine.MidiMessage[2] = 0;
+        machine.MidiMessage[3] = 0;
+        SendMessage(machine);
+    }
+}

@@ -21,3 +21,6 @@ void SoundEnableWrite(Machine& machine, uint8_t value);
 // Builds the status text and sends program 73 on MIDI channel 0, then the note-on on MIDI
 // channel `channel`. The note byte is sent as computed, even above 127.
 void SoundNote(Machine& machine, uint16_t channel, uint16_t frequency, uint8_t velocity);
+// Sends All Notes Off on MIDI channels 0-3 when the output is open: the notes that sound belong
+// to a run the machine has left (a loaded state).
+void SoundAllNotesOff(Machine& machine);

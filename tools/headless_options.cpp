@@ -21,8 +21,11 @@ const char* const kHeadlessUsage =
     "  --stats            print one last line: frames=N drawn=D seconds=S fps=F\n"
     "  --trace FILE       one line per instruction: PC, opcode, A, X, Y, P, S in hex\n"
     "  --realtime         pace as the window does (default: as fast as possible)\n"
+    "  --load-state FILE  go on from a state file once the cartridge has started, before the\n"
+    "                     first frame\n"
+    "  --save-state FILE  write a state file after the last frame\n"
     "ROM is an iNES image or a .zip, .7z or .gz archive holding one\n"
-    "exit status: 0 ran to the end; 1 cartridge refused; 2 usage error; 3 file error\n";
+    "exit status: 0 ran to the end; 1 cartridge or state refused; 2 usage error; 3 file error\n";
 
 namespace {
 
@@ -83,6 +86,10 @@ HeadlessOptions ParseHeadlessOptions(int argc, const char* const* argv) {
             options.trace = value();
         } else if (arg == "--realtime") {
             options.realtime = true;
+        } else if (arg == "--load-state") {
+            options.loadState = value();
+        } else if (arg == "--save-state") {
+            options.saveState = value();
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError("unknown option " + std::string(arg));
         } else if (haveRom) {

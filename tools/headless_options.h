@@ -18,6 +18,8 @@ struct HeadlessOptions {
     bool stats = false;
     std::filesystem::path trace;  // empty: no trace
     bool realtime = false;
+    std::filesystem::path loadState;  // empty: start from the reset
+    std::filesystem::path saveState;  // empty: none
 };
 
 class UsageError : public std::invalid_argument {

@@ -9,6 +9,7 @@
 #include "cartridge/cartridge.h"
 #include "cartridge/cartridge_start.h"
 #include "machine/machine.h"
+#include "cartridge/machine_state_file.h"
 #include "platform/cartridge_file.h"
 #include "platform/midi_output.h"
 #include "platform/snapshot_file.h"
@@ -67,6 +68,14 @@ int RunHeadless(const HeadlessOptions& options) {
         return kExitRefused;
     }
     machine->Running = true;
+    if (!options.loadState.empty()) {
+        const StateLoadResult loaded = LoadMachineState(*machine, ReadStateFile(options.loadState));
+        if (!loaded) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "%s\n", loaded.reason.c_str());
+            return kExitRefused;
+        }
+    }
 
     const auto started = std::chrono::steady_clock::now();
     if (trace) {
@@ -76,6 +85,7 @@ int RunHeadless(const HeadlessOptions& options) {
     }
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
     CloseTrace(std::move(trace), options.trace);
+    if (!options.saveState.empty()) WriteStateFile(options.saveState, SaveMachineState(*machine));
 
     // The picture outlives the discharge, as the snapshot command relies on.
     DischargeCartridge(*machine);

@@ -1,0 +1,455 @@
+#include "cartridge/machine_state_file.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+
+#include "cartridge/cartridge.h"
+#include "cartridge/file_io.h"
+#include "machine/machine.h"
+#include "sound/sound_ports.h"
+
+namespace {
+
+constexpr uint8_t kMagic[8] = {'Z', 'O', 'R', 'B', 'E', 'L', 'S', 'T'};
+constexpr size_t kFieldsOffset = kMachineStateHeaderSize;
+constexpr size_t kMemoryOffset = kMachineStatePagesOffset + kMachineStatePagesSize;
+constexpr size_t kChecksumOffset = kMachineStateSize - 8;
+constexpr size_t kPrgWindow = 0x2000;  // bytes one CpuPages entry shows
+constexpr size_t kChrWindow = 0x400;   // bytes one PpuPages entry shows
+// Far beyond anything a line holds, low enough that a crafted count cannot stall a frame.
+constexpr int32_t kCycleBound = 4096;
+
+// The field list and the sizes in the header must agree; a mismatch is a build fault, caught
+// by the first save.
+void LayoutCheck(bool holds) {
+    if (!holds) std::abort();
+}
+
+constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+
+uint64_t Mix(uint64_t value) {
+    value *= kMultiplier;
+    return value ^ (value >> 32);
+}
+
+uint64_t Word(const uint8_t* at) {
+    uint64_t word;
+    std::memcpy(&word, at, 8);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+}
+
+// A multiply-xorshift hash over little-endian 64-bit words, in four lanes so that the
+// multiplications overlap. Every step is a bijection of the value it updates, so a change
+// confined to one word always changes the result. Fast enough for the rewind ring to hash the
+// image and the state every frame.
+uint64_t Hash64(std::span<const uint8_t> bytes, uint64_t seed = 0x5A4F5242454C5354ull) {
+    const uint8_t* data = bytes.data();
+    const size_t size = bytes.size();
+    uint64_t lanes[4] = {seed, seed ^ 1, seed ^ 2, seed ^ 3};
+    size_t i = 0;
+    for (; i + 32 <= size; i += 32) {
+        for (int lane = 0; lane < 4; ++lane) {
+            lanes[lane] = Mix(lanes[lane] ^ Word(data + i + 8 * lane));
+        }
+    }
+    uint64_t hash = lanes[0];
+    for (int lane = 1; lane < 4; ++lane) hash = Mix(hash ^ lanes[lane]);
+    for (; i + 8 <= size; i += 8) hash = Mix(hash ^ Word(data + i));
+    for (; i < size; ++i) hash = Mix(hash ^ data[i]);
+    return Mix(hash ^ size);
+}
+
+uint64_t GetU64(const uint8_t* at) {
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; --i) value = value << 8 | at[i];
+    return value;
+}
+
+uint32_t GetU32(const uint8_t* at) {
+    return static_cast<uint32_t>(at[0] | at[1] << 8 | at[2] << 16 |
+                                 static_cast<uint32_t>(at[3]) << 24);
+}
+
+class Writer {
+public:
+    explicit Writer(uint8_t* at) : at_(at) {}
+    void U8(uint8_t value) { *at_++ = value; }
+    void Flag(bool value) { *at_++ = value ? 1 : 0; }
+    void U16(uint16_t value) {
+        U8(static_cast<uint8_t>(value));
+        U8(static_cast<uint8_t>(value >> 8));
+    }
+    void U32(uint32_t value) {
+        for (int i = 0; i < 4; ++i) U8(static_cast<uint8_t>(value >> (8 * i)));
+    }
+    void I32(int32_t value) { U32(static_cast<uint32_t>(value)); }
+    void U64(uint64_t value) {
+        for (int i = 0; i < 8; ++i) U8(static_cast<uint8_t>(value >> (8 * i)));
+    }
+    void Bytes(std::span<const uint8_t> bytes) {
+        std::memcpy(at_, bytes.data(), bytes.size());
+        at_ += bytes.size();
+    }
+    const uint8_t* At() const { return at_; }
+
+private:
+    uint8_t* at_;
+};
+
+// Reads in the same order the writer wrote; remembers the first value no machine can hold.
+class Reader {
+public:
+    explicit Reader(const uint8_t* at) : at_(at) {}
+    void U8(uint8_t& value) { value = *at_++; }
+    void Flag(bool& value) {
+        const uint8_t byte = *at_++;
+        if (byte > 1) Bad("flag");
+        value = byte != 0;
+    }
+    void U16(uint16_t& value) {
+        value = static_cast<uint16_t>(at_[0] | at_[1] << 8);
+        at_ += 2;
+    }
+    void U32(uint32_t& value) {
+        value = GetU32(at_);
+        at_ += 4;
+    }
+    void I32(int32_t& value) {
+        uint32_t raw;
+        U32(raw);
+        value = static_cast<int32_t>(raw);
+    }
+    void Bytes(std::span<uint8_t> bytes) {
+        std::memcpy(bytes.data(), at_, bytes.size());
+        at_ += bytes.size();
+    }
+    void Bad(const char* what) {
+        if (problem == nullptr) problem = what;
+    }
+    const uint8_t* At() const { return at_; }
+    const char* problem = nullptr;
+
+private:
+    const uint8_t* at_;
+};
+
+// The payload's fields before the page tables, as read from a state, not yet checked.
+struct SavedFields {
+    CpuState Cpu{};
+    uint16_t VramAddress = 0;
+    uint8_t PpuControl = 0, PpuMask = 0, PpuStatus = 0, SpriteAddress = 0;
+    bool DummyRead = false, ScrollToggle = false, ScrollChanged = false;
+    uint8_t ScrollX = 0, ScrollY = 0, PendingScrollX = 0, PendingScrollY = 0;
+    int32_t CurrentLine = 0, Sprite0Line = 0, FrameSkip = 0, BandStart = 0;
+    uint8_t Pad1State = 0, Pad2State = 0, Pad1Bit = 0, Pad2Bit = 0;
+    uint8_t IoRegs[24] = {};
+    int32_t ChannelLength[4] = {};
+    int32_t Mirroring = 0, MirrorMask = 0;
+    MapperState Mapper;
+};
+
+// The fields in file order, for the writer over a Machine and the reader into SavedFields.
+template <class Io, class M>
+void VisitFields(Io& io, M& m) {
+    auto& cpu = m.Cpu;
+    io.U8(cpu.A);
+    io.U8(cpu.P);
+    io.U8(cpu.X);
+    io.U8(cpu.Y);
+    io.U8(cpu.S);
+    io.U16(cpu.PC);
+    io.I32(cpu.LineBudget);
+    io.I32(cpu.CyclesLeft);
+    io.U8(cpu.PendingEvent);
+    io.Flag(cpu.DeliverPending);
+    io.I32(cpu.SavedCyclesLeft);
+
+    io.U16(m.VramAddress);
+    io.U8(m.PpuControl);
+    io.U8(m.PpuMask);
+    io.U8(m.PpuStatus);
+    io.U8(m.SpriteAddress);
+    io.Flag(m.DummyRead);
+    io.Flag(m.ScrollToggle);
+    io.Flag(m.ScrollChanged);
+    io.U8(m.ScrollX);
+    io.U8(m.ScrollY);
+    io.U8(m.PendingScrollX);
+    io.U8(m.PendingScrollY);
+
+    io.I32(m.CurrentLine);
+    io.I32(m.Sprite0Line);
+    io.I32(m.FrameSkip);
+    io.I32(m.BandStart);
+
+    io.U8(m.Pad1State);
+    io.U8(m.Pad2State);
+    io.U8(m.Pad1Bit);
+    io.U8(m.Pad2Bit);
+
+    io.Bytes(m.IoRegs);
+    for (auto& length : m.ChannelLength) io.I32(length);
+
+    io.I32(m.Mirroring);
+    io.I32(m.MirrorMask);
+
+    auto& mapper = m.Mapper;
+    io.I32(mapper.LastPrgBank);
+    io.Bytes(mapper.Mmc1Regs);
+    io.U8(mapper.Mmc1Shift);
+    io.U8(mapper.Mmc1ShiftCount);
+    io.U8(mapper.Mmc3Select);
+    io.U16(mapper.Mmc3ChrXor);
+    io.Bytes(mapper.Mapper18Banks);
+}
+
+// Ranges every value keeps in a running machine at the vertical-blank line end; nullptr when
+// all hold. Values outside them could index past a memory or stall the run.
+const char* CheckFields(const SavedFields& f) {
+    const CpuState& cpu = f.Cpu;
+    if (cpu.LineBudget < 1 || cpu.LineBudget > kCycleBound ||
+        std::abs(cpu.CyclesLeft) > kCycleBound || std::abs(cpu.SavedCyclesLeft) > kCycleBound) {
+        return "cycle counts";
+    }
+    if (cpu.PendingEvent > leNMI) return "pending interrupt";
+    if (f.CurrentLine != kVblankLine) return "line counter";
+    if (f.Sprite0Line < 0 || f.Sprite0Line > 255 + 8) return "sprite 0 line";
+    if (f.FrameSkip < 0 || f.FrameSkip > 2) return "frame skip";
+    if (f.BandStart < 0 || f.BandStart > kLastPictureLine + 1) return "band start";
+    if (f.ScrollY > 239 || f.PendingScrollY > 239) return "vertical scroll";
+    if (f.Pad1Bit > 7 || f.Pad2Bit > 7) return "joypad bit";
+    if (f.Mirroring < 0 || f.Mirroring > 1 || (f.MirrorMask & ~0xC00) != 0) return "mirroring";
+    const MapperState& mapper = f.Mapper;
+    if (mapper.Mmc1ShiftCount >= 5 || mapper.Mmc1Shift >= 32 ||
+        std::any_of(std::begin(mapper.Mmc1Regs), std::end(mapper.Mmc1Regs),
+                    [](uint8_t reg) { return reg >= 32; })) {
+        return "MMC1 registers";
+    }
+    if (mapper.Mmc3ChrXor != 0 && mapper.Mmc3ChrXor != 0x1000) return "MMC3 registers";
+    return nullptr;
+}
+
+// The memory a page-table entry of that kind points into.
+template <class M>
+auto MemoryOf(M& machine, StateMemory kind) {
+    using Byte = std::conditional_t<std::is_const_v<M>, const uint8_t, uint8_t>;
+    switch (kind) {
+        case StateMemory::PrgRom: return std::span<Byte>(machine.PrgRom);
+        case StateMemory::ChrRom: return std::span<Byte>(machine.ChrRom);
+        case StateMemory::WorkRam: return std::span<Byte>(machine.WorkRam);
+        case StateMemory::SaveRam: return std::span<Byte>(machine.SaveRam);
+        case StateMemory::VideoRam: return std::span<Byte>(machine.VideoRam);
+        default: return std::span<Byte>();
+    }
+}
+
+constexpr StateMemory kPageMemories[] = {StateMemory::PrgRom, StateMemory::ChrRom,
+                                         StateMemory::WorkRam, StateMemory::SaveRam,
+                                         StateMemory::VideoRam};
+
+void WritePage(Writer& w, const Machine& machine, const uint8_t* page) {
+    const auto at = reinterpret_cast<uintptr_t>(page);
+    for (StateMemory kind : kPageMemories) {
+        const auto memory = MemoryOf(machine, kind);
+        const auto first = reinterpret_cast<uintptr_t>(memory.data());
+        if (page != nullptr && at >= first && at - first < memory.size()) {
+            w.U8(static_cast<uint8_t>(kind));
+            w.U32(static_cast<uint32_t>(at - first));
+            return;
+        }
+    }
+    w.U8(static_cast<uint8_t>(StateMemory::None));
+    w.U32(0);
+}
+
+// The pointer an entry stands for, or false when it points outside its memory: the whole
+// window (or the whole memory, when it is smaller than a window) must lie inside.
+bool ResolvePage(Machine& machine, const uint8_t* entry, size_t window, bool required,
+                 uint8_t*& page) {
+    const uint8_t kind = entry[0];
+    const uint32_t offset = GetU32(entry + 1);
+    page = nullptr;
+    if (kind == static_cast<uint8_t>(StateMemory::None)) return !required && offset == 0;
+    if (kind > static_cast<uint8_t>(StateMemory::VideoRam)) return false;
+    const auto memory = MemoryOf(machine, static_cast<StateMemory>(kind));
+    const size_t span = std::min(window, memory.size());
+    if (memory.empty() || offset > memory.size() - span) return false;
+    page = memory.data() + offset;
+    return true;
+}
+
+void ApplyFields(Machine& m, const SavedFields& f) {
+    m.Cpu = f.Cpu;
+    m.VramAddress = f.VramAddress;
+    m.PpuControl = f.PpuControl;
+    m.PpuMask = f.PpuMask;
+    m.PpuStatus = f.PpuStatus;
+    m.SpriteAddress = f.SpriteAddress;
+    m.DummyRead = f.DummyRead;
+    m.ScrollToggle = f.ScrollToggle;
+    m.ScrollChanged = f.ScrollChanged;
+    m.ScrollX = f.ScrollX;
+    m.ScrollY = f.ScrollY;
+    m.PendingScrollX = f.PendingScrollX;
+    m.PendingScrollY = f.PendingScrollY;
+    m.CurrentLine = f.CurrentLine;
+    m.Sprite0Line = f.Sprite0Line;
+    m.FrameSkip = f.FrameSkip;
+    m.BandStart = f.BandStart;
+    m.Pad1State = f.Pad1State;
+    m.Pad2State = f.Pad2State;
+    m.Pad1Bit = f.Pad1Bit;
+    m.Pad2Bit = f.Pad2Bit;
+    std::copy(std::begin(f.IoRegs), std::end(f.IoRegs), m.IoRegs);
+    std::copy(std::begin(f.ChannelLength), std::end(f.ChannelLength), m.ChannelLength);
+    m.Mirroring = f.Mirroring;
+    m.MirrorMask = f.MirrorMask;
+    // The write handler belongs to the loaded image's mapper, which the identity matched.
+    const MapperWriteProc handler = m.Mapper.MapperWrite;
+    m.Mapper = f.Mapper;
+    m.Mapper.MapperWrite = handler;
+}
+
+StateLoadResult Refusal(StateLoadResult::Status status, std::string reason) {
+    return {status, std::move(reason)};
+}
+
+StateLoadResult Damaged(const char* what) {
+    return Refusal(StateLoadResult::Status::Damaged,
+                   std::string("State file is damaged (") + what + ")");
+}
+
+}  // namespace
+
+uint64_t ImageIdentity(const Machine& machine) {
+    uint8_t shape[24];
+    Writer w(shape);
+    w.U64(machine.PrgRom.size());
+    w.U64(machine.ChrRom.size());
+    w.U64(static_cast<uint64_t>(machine.MapperNumber));
+    return Hash64(shape, Hash64(machine.ChrRom, Hash64(machine.PrgRom)));
+}
+
+void SealMachineState(const Machine& machine, std::span<uint8_t> state) {
+    if (state.size() < kMachineStateHeaderSize + 8) return;
+    Writer w(state.data());
+    w.Bytes(kMagic);
+    w.U32(kMachineStateVersion);
+    w.U64(ImageIdentity(machine));
+    Writer(state.data() + state.size() - 8).U64(Hash64(state.first(state.size() - 8)));
+}
+
+void SaveMachineState(const Machine& machine, std::span<uint8_t, kMachineStateSize> out) {
+    Writer w(out.data() + kFieldsOffset);
+    VisitFields(w, machine);
+    LayoutCheck(w.At() == out.data() + kMachineStatePagesOffset);
+    for (const uint8_t* page : machine.CpuPages) WritePage(w, machine, page);
+    for (const uint8_t* page : machine.PpuPages) WritePage(w, machine, page);
+    w.Bytes(machine.WorkRam);
+    w.Bytes(machine.SaveRam);
+    w.Bytes(machine.VideoRam);
+    w.Bytes(machine.SpriteRam);
+    SealMachineState(machine, out);
+}
+
+std::vector<uint8_t> SaveMachineState(const Machine& machine) {
+    std::vector<uint8_t> state(kMachineStateSize);
+    SaveMachineState(machine, std::span<uint8_t, kMachineStateSize>(state));
+    return state;
+}
+
+StateLoadResult LoadMachineState(Machine& machine, std::span<const uint8_t> state) {
+    using Status = StateLoadResult::Status;
+    // The header, most telling refusal first; nothing changes until every check has passed.
+    if (!state.empty() &&
+        std::memcmp(state.data(), kMagic, std::min(state.size(), sizeof kMagic)) != 0) {
+        return Damaged("not a Zorbel state");
+    }
+    if (state.size() < sizeof kMagic + 4) {
+        return Refusal(Status::Truncated, "State file is truncated");
+    }
+    const uint32_t version = GetU32(state.data() + sizeof kMagic);
+    if (version != kMachineStateVersion) {
+        return Refusal(Status::UnsupportedVersion,
+                       "State file version " + std::to_string(version) + " is not supported");
+    }
+    if (state.size() < kMachineStateSize) {
+        return Refusal(Status::Truncated, "State file is truncated");
+    }
+    if (state.size() > kMachineStateSize) return Damaged("longer than a state");
+    if (Hash64(state.first(kChecksumOffset)) != GetU64(state.data() + kChecksumOffset)) {
+        return Damaged("checksum mismatch");
+    }
+    if (GetU64(state.data() + sizeof kMagic + 4) != ImageIdentity(machine)) {
+        return Refusal(Status::OtherCartridge, "State is for another cartridge");
+    }
+
+    SavedFields fields;
+    Reader r(state.data() + kFieldsOffset);
+    VisitFields(r, fields);
+    LayoutCheck(r.At() == state.data() + kMachineStatePagesOffset);
+    if (r.problem != nullptr) return Damaged(r.problem);
+    if (const char* problem = CheckFields(fields)) return Damaged(problem);
+    uint8_t* cpuPages[8];
+    uint8_t* ppuPages[8];
+    const uint8_t* entry = state.data() + kMachineStatePagesOffset;
+    for (int k = 0; k < 8; ++k, entry += 5) {
+        // The run reads $8000-$FFFF through windows 4-7 without looking for a null.
+        if (!ResolvePage(machine, entry, kPrgWindow, k >= 4, cpuPages[k])) {
+            return Damaged("program page table");
+        }
+    }
+    for (int k = 0; k < 8; ++k, entry += 5) {
+        if (!ResolvePage(machine, entry, kChrWindow, true, ppuPages[k])) {
+            return Damaged("pattern page table");
+        }
+    }
+
+    ApplyFields(machine, fields);
+    std::copy(std::begin(cpuPages), std::end(cpuPages), machine.CpuPages);
+    std::copy(std::begin(ppuPages), std::end(ppuPages), machine.PpuPages);
+    const uint8_t* memory = state.data() + kMemoryOffset;
+    for (auto block :
+         {std::span<uint8_t>(machine.WorkRam), std::span<uint8_t>(machine.SaveRam),
+          std::span<uint8_t>(machine.VideoRam), std::span<uint8_t>(machine.SpriteRam)}) {
+        std::memcpy(block.data(), memory, block.size());
+        memory += block.size();
+    }
+    machine.BackgroundColors.Valid = false;
+    ++machine.MemoryEpoch;
+
+    // The notes the synthesiser still plays belong to the abandoned run.
+    SoundAllNotesOff(machine);
+
+    // The state was taken at the vertical-blank line end, before the line's interrupt. Inside
+    // the message pump, the run loop finishes that line end itself once LineTick returns: the
+    // new run generation makes LineTick drop the interrupt it decided for the old machine and
+    // answer the loaded machine's instead, and the loop then reloads its registers from the
+    // record and re-enters its code window (MemoryEpoch has moved). Outside a run loop, the
+    // line end is finished here, as EndOfLine would: the cycle count reloaded, the interrupt
+    // delivered, so the next CpuRun starts with the loaded run's next instruction.
+    if (machine.InMessagePump) {
+        machine.StateLineEvent = machine.VblankLineEvent();
+        machine.StateRunGeneration = ++machine.RunGeneration;
+    } else {
+        machine.Cpu.CyclesLeft = machine.Cpu.LineBudget;
+        const LineEvent event = machine.VblankLineEvent();
+        if (event != leNone) CpuInterrupt(machine.Cpu, machine, event);
+    }
+    return {};
+}
+
+void WriteStateFile(const std::filesystem::path& path, std::span<const uint8_t> state) {
+    ReplaceFile(path, state.data(), state.size());
+}
+
+std::vector<uint8_t> ReadStateFile(const std::filesystem::path& path) {
+    InputFile file(path);
+    std::vector<uint8_t> state(kMachineStateSize + 1);
+    state.resize(file.Read(state.data(), state.size()));
+    return state;
+}
