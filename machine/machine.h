@@ -21,6 +21,8 @@ inline constexpr int32_t kLinesPerFrame = 244;
 inline constexpr int32_t kLastPictureLine = 238;  // its line end draws the frame's last band
 inline constexpr int32_t kVblankLine = 240;
 
+#include "machine/picture_bits.h"
+
 // The background's colour tables for the palette they were built from (see the renderer).
 struct BackgroundColorTables {
     uint64_t Rows[4][512];
@@ -164,14 +166,15 @@ public:
     // A status read with vertical blank and sprite 0 clear acknowledges nothing, and the status
     // changes otherwise only by a write or in LineTick (which then moves MemoryEpoch), so a
     // loop polling it repeats itself exactly until the flag rises.
-    bool ReadRepeats(uint16_t address) const { return address == 0x2002 && !(PpuStatus & 0xC0); }
+    bool ReadRepeats(uint16_t address) const {
+        return address == 0x2002 && !(PpuStatus & (kStatusVblank | kStatusSprite0));
+    }
     // The line end of most lines only moves the line count; false, with nothing changed, at
     // the lines where LineTick may have more to do: the frame's start and the lines from the
     // last band on, a scroll change, the sprite-0 line (whether or not sprites are shown).
     [[gnu::always_inline]] bool QuietLineTick() {
         const int32_t next = CurrentLine + 1;
-        if (static_cast<uint32_t>(next - 1) >= static_cast<uint32_t>(kLastPictureLine - 1) ||
-            ScrollChanged || next == Sprite0Line) {
+        if (next < 1 || next >= kLastPictureLine || ScrollChanged || next == Sprite0Line) {
             return false;
         }
         CurrentLine = next;
@@ -181,6 +184,9 @@ public:
     void PortWrite(uint16_t address, uint8_t value);
     void ResetMachine();
     LineEvent LineTick();
+    // Tells a run loop that memory, the status or the program's path may have changed behind
+    // its back (see MemoryEpoch).
+    void MarkMemoryChanged() { ++MemoryEpoch; }
 
     // Picture unit
     void SpriteDma(uint8_t value);
