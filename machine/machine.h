@@ -199,3 +199,7 @@ public:
 
     void Log(std::string_view line) { host.AddLog(line); }
 };
+
+// The mapper write handler that changes nothing: a machine's until a cartridge selects its
+// mapper, and that of the mappers whose registers lie elsewhere or which have none.
+void IgnoreMapperWrites(Machine& machine, uint16_t address, uint8_t value);
