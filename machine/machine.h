@@ -135,7 +135,8 @@ public:
             PortWrite(address, value);
         }
     }
-    // Opcode and operand reads: never reaches a port.
+    // The processor's reads that never aim at a port: opcodes, operands, stack pulls and
+    // the pointers of indirect addressing.
     [[gnu::always_inline]] uint8_t BusFetch(uint16_t address) {
         if (address >= 0x8000) return CpuPages[address >> 13][address & 0x1FFF];
         switch (address >> 13) {
