@@ -351,10 +351,10 @@ void TfrmNES::MarkCartridgeFreed() {
 
 void TfrmNES::mnuRomClick() {
     if (!CartridgeLoaded()) return;
-    // Owned by the window until it is destroyed; each use makes a new one.
-    auto* dialog = new TfrmROMProperty(this);
-    dialog->Fill(*machine_);
-    dialog->exec();
+    // Lives for this command only, so repeated use keeps no dialogs behind.
+    TfrmROMProperty dialog(this);
+    dialog.Fill(*machine_);
+    dialog.exec();
 }
 
 void TfrmNES::mnuExitClick() {

@@ -540,13 +540,13 @@ TEST_F(WindowTest, HeaderDialogShowsTheHeaderReadOnly) {
         EXPECT_FALSE(dialog.findChild<QWidget*>("pnlCheck")->isEnabled());
     }
 
-    // Through the command: a new dialog each time, kept by the window.
+    // Through the command: the dialog shows each time and is gone once closed.
     StartAndPause(MakeRom("game.nes"));
     DialogLog dialogs;
     window->mnuRomClick();
     window->mnuRomClick();
     EXPECT_EQ(dialogs.titles, QStringList({"Header Info", "Header Info"}));
-    EXPECT_EQ(window->findChildren<TfrmROMProperty*>().size(), 2);
+    EXPECT_TRUE(window->findChildren<TfrmROMProperty*>().isEmpty());
 }
 
 TEST(DisplayModes, SearchFallsBackBySizeAndRatio) {
