@@ -68,13 +68,13 @@ TfrmNES::TfrmNES() : machine_(std::make_unique<Machine>(*this)) {
     layout->addWidget(dxDraw);
     setCentralWidget(panel_);
 
-    auto* panel1 = new QLabel(this);
-    panel1->setFixedWidth(250);
-    auto* panel2 = new QLabel(this);
-    panel2->setFixedWidth(50);
+    auto* statusWide = new QLabel(this);
+    statusWide->setFixedWidth(250);
+    auto* statusNarrow = new QLabel(this);
+    statusNarrow->setFixedWidth(50);
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
-    statusBar()->addWidget(panel1);
-    statusBar()->addWidget(panel2);
+    statusBar()->addWidget(statusWide);
+    statusBar()->addWidget(statusNarrow);
 
     CreateMenus();
     qApp->installEventFilter(this);
@@ -137,9 +137,9 @@ void TfrmNES::CreateMenus() {
     mnuNetwork->setEnabled(false);
     connect(mnuInput, &QAction::triggered, this, &TfrmNES::mnuInputClick);
 
-    Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
-    Help1->setObjectName(QStringLiteral("Help1"));
-    mnuAbout = AddItem(Help1, "mnuAbout", QStringLiteral("About"));
+    mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuHelp->setObjectName(QStringLiteral("Help1"));
+    mnuAbout = AddItem(mnuHelp, "mnuAbout", QStringLiteral("About"));
     connect(mnuAbout, &QAction::triggered, this, &TfrmNES::mnuAboutClick);
 
     // The drawing area's context menu. Its Reset and Pause items carry no action.
