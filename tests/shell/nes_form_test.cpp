@@ -183,7 +183,9 @@ TEST_F(WindowTest, RefusedImagesEndWithNoCartridge) {
         EXPECT_FALSE(window->mnuPause->isEnabled());
         EXPECT_FALSE(M().Running);
         EXPECT_TRUE(window->Terminal->isVisible());
-        if (c.logged) EXPECT_TRUE(Log().endsWith(c.logged)) << Log().toStdString();
+        if (c.logged) {
+            EXPECT_TRUE(Log().endsWith(c.logged)) << Log().toStdString();
+        }
         EXPECT_FALSE(Log().endsWith("6502 engine started."));
         EXPECT_EQ(dialogs.messages.size(), c.boxed ? 1 : 0);
         if (c.boxed && *c.boxed) {
@@ -567,7 +569,9 @@ TEST(DisplayModes, SearchFallsBackBySizeAndRatio) {
     for (const Case& c : cases) {
         DisplayMode found;
         EXPECT_EQ(DXDraw::FindMode(modes, c.wanted, found), c.found);
-        if (c.found) EXPECT_EQ(found, c.result);
+        if (c.found) {
+            EXPECT_EQ(found, c.result);
+        }
     }
 }
 
