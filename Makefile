@@ -16,10 +16,9 @@ build: deps
 	cmake -S . -B $(BUILD) -G Ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Opens the window on the bundled demo cartridge (the mapper-0 test cartridge until it exists).
+# Opens the window on the bundled demo cartridge.
 run: build
-	@rom=$(BUILD)/roms/demo.nes; [ -f "$$rom" ] || rom=$(BUILD)/roms/nrom_test.nes; \
-	  echo "$(BUILD)/zorbel $$rom"; $(BUILD)/zorbel "$$rom"
+	$(BUILD)/zorbel $(BUILD)/roms/demo.nes
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -48,4 +47,4 @@ test-fuzz: build
 	ctest --test-dir $(FUZZ_BUILD) --output-on-failure -L fuzz
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-release build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-release

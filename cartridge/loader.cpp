@@ -6,6 +6,7 @@
 
 #include "cartridge/cartridge.h"
 #include "cartridge/file_io.h"
+#include "cartridge/mapper.h"
 #include "machine/machine.h"
 
 namespace {
@@ -44,8 +45,7 @@ bool ReadImage(Machine& machine, Source& file) {
     machine.Log(
         Counted("Size of the cartridge : [", machine.PrgCount * 16 + machine.ChrCount * 8, " Kb]"));
     if (h[8] == 0) machine.MapperNumber |= h[7] & 0xF0;
-    machine.Mirroring = h[6] & 1;
-    machine.MirrorMask = 1024 << machine.Mirroring;
+    SetMirroring(machine, h[6] & 1);
 
     if (machine.PrgCount == 0) {
         machine.Log("Cartridge has no program ROM.");

@@ -93,7 +93,7 @@ bool SetupMapper(Machine& machine, int32_t number) {
         case 5:
         case 6:
             DefaultMap(machine);
-            handler = IgnoreWrites;
+            handler = IgnoreMapperWrites;
             break;
         case 1:
             DefaultMap(machine);
@@ -151,7 +151,7 @@ bool SetupMapper(Machine& machine, int32_t number) {
             // Its registers lie below $8000, where the memory map never calls the mapper.
             DefaultMap(machine);
             SwitchPrg16k(machine, 0x8000, 0);
-            handler = IgnoreWrites;
+            handler = IgnoreMapperWrites;
             break;
         case 18:
             DefaultMap(machine);

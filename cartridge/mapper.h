@@ -15,7 +15,15 @@ void SwitchPrg32k(Machine& machine, uint16_t address, uint8_t bank);
 void SwitchChr1k(Machine& machine, uint16_t address, uint8_t bank);
 void SwitchChr4k(Machine& machine, uint16_t address, uint8_t bank);
 void SwitchChr8k(Machine& machine, uint16_t address, uint8_t bank);
+// Mirroring 0 or 1 (the header's bit), with the mask under which a name-table write is stored
+// a second time.
 void SetMirroring(Machine& machine, int bit);
+// Program ROM's first and last 16 KB, and the first 8 KB of character ROM (or the RAM).
 void DefaultMap(Machine& machine);
 // Installs the mapper with that iNES number; false (and nothing mapped) when not supported.
 bool SetupMapper(Machine& machine, int32_t number);
+
+// A bank number worked out in int: its low byte, as the bank registers hold it.
+inline uint8_t Low8(int value) {
+    return static_cast<uint8_t>(value);
+}

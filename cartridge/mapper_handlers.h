@@ -5,8 +5,6 @@
 
 class Machine;
 
-void IgnoreWrites(Machine& machine, uint16_t address, uint8_t value);
-
 void Mmc1Setup(Machine& machine);
 void Mmc1Write(Machine& machine, uint16_t address, uint8_t value);
 

@@ -5,10 +5,8 @@
 #include "machine/machine.h"
 
 void Mmc1Setup(Machine& machine) {
+    // The banks start as DefaultMap left them.
     MapperState& state = machine.Mapper;
-    state.LastPrgBank = machine.PrgCount - 1;
-    SwitchPrg16k(machine, 0x8000, 0);
-    SwitchPrg16k(machine, 0xC000, static_cast<uint8_t>(state.LastPrgBank));
     for (uint8_t& reg : state.Mmc1Regs) reg = 0;
     state.Mmc1ShiftCount = 0;
     state.Mmc1Shift = 0;

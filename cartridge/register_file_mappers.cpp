@@ -5,12 +5,6 @@
 #include "cartridge/mapper_handlers.h"
 #include "machine/machine.h"
 
-namespace {
-uint8_t Low8(int value) {
-    return static_cast<uint8_t>(value);
-}
-}  // namespace
-
 void Mapper9Setup(Machine& machine) {
     SwitchPrg16k(machine, 0x8000, Low8(machine.PrgCount - 2));
     SwitchPrg16k(machine, 0xC000, Low8(machine.PrgCount - 1));

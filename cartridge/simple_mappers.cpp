@@ -4,14 +4,6 @@
 #include "cartridge/mapper_handlers.h"
 #include "machine/machine.h"
 
-namespace {
-uint8_t Low8(int value) {
-    return static_cast<uint8_t>(value);
-}
-}  // namespace
-
-void IgnoreWrites(Machine&, uint16_t, uint8_t) {}
-
 // $C000-$FFFF keeps the last bank.
 void Mapper2Write(Machine& machine, uint16_t, uint8_t value) {
     SwitchPrg16k(machine, 0x8000, value);

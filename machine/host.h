@@ -51,7 +51,7 @@ public:
 class Host {
 public:
     virtual ~Host() = default;
-    // Appends one line to the log memo.
+    // Appends one line to the log.
     virtual void AddLog(std::string_view /*line*/) {}
     // The status bar's simple text (the sound diagnostic).
     virtual void SetStatusText(std::string_view /*text*/) {}

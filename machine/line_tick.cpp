@@ -1,4 +1,5 @@
 #include "machine/machine.h"
+#include "machine/picture_bits.h"
 
 namespace {
 constexpr int32_t kSkippedFrames = 2;  // one frame in three is drawn
@@ -8,10 +9,10 @@ LineEvent Machine::LineTick() {
     CurrentLine = (CurrentLine + 1) % kLinesPerFrame;
     LineEvent result = leNone;
 
-    // A status change moves MemoryEpoch: a loop polling the status must see it (ReadRepeats).
+    // A status change marks memory changed: a loop polling the status must see it (ReadRepeats).
     if (CurrentLine == 0) {
-        if (PpuStatus & 0x80) ++MemoryEpoch;
-        PpuStatus &= 0x7F;
+        if (PpuStatus & kStatusVblank) MarkMemoryChanged();
+        PpuStatus &= static_cast<uint8_t>(~kStatusVblank);
         BandStart = 0;
         Sprite0Line = SpriteRam[0] + 8;  // fixed for the whole frame
     } else if (CurrentLine == kLastPictureLine) {
@@ -21,7 +22,7 @@ LineEvent Machine::LineTick() {
             RenderBand(BandStart, kLastPictureLine);
             BandStart = kLastPictureLine + 1;
             FrameSkip = kSkippedFrames;
-            ++MemoryEpoch;
+            MarkMemoryChanged();
             host.PresentFrame();
         }
     }
@@ -35,17 +36,17 @@ LineEvent Machine::LineTick() {
             ScrollY = PendingScrollY;
             ScrollChanged = false;
         }
-        if ((PpuMask & 0x10) && CurrentLine == Sprite0Line) {
-            PpuStatus |= 0x40;
-            ++MemoryEpoch;
-            if (PpuControl & 0x40) result = leNMI;
+        if ((PpuMask & kMaskShowSprites) && CurrentLine == Sprite0Line) {
+            PpuStatus |= kStatusSprite0;
+            MarkMemoryChanged();
+            if (PpuControl & kControlSprite0Interrupt) result = leNMI;
         }
     } else if (CurrentLine == kVblankLine) {
         SampleInput();
-        PpuStatus = static_cast<uint8_t>((PpuStatus & ~0x40) | 0x80);
+        PpuStatus = static_cast<uint8_t>((PpuStatus & ~kStatusSprite0) | kStatusVblank);
         result = VblankLineEvent();
         const uint32_t generation = RunGeneration;
-        ++MemoryEpoch;
+        MarkMemoryChanged();
         InMessagePump = true;
         host.PumpMessages();
         InMessagePump = false;

@@ -2,13 +2,10 @@
 
 #include "machine/palette.h"
 
-namespace {
-// Until a cartridge selects a mapper, writes to $8000-$FFFF go nowhere.
-void IgnoreMapperWrite(Machine&, uint16_t, uint8_t) {}
-}  // namespace
+void IgnoreMapperWrites(Machine&, uint16_t, uint8_t) {}
 
 Machine::Machine(Host& hostRef) : host(hostRef) {
     Cpu.LineBudget = CyclesPerLine;
-    Mapper.MapperWrite = IgnoreMapperWrite;
+    Mapper.MapperWrite = IgnoreMapperWrites;
     SetupColorTable(ColorTable);
 }

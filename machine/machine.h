@@ -10,8 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/mapper_state.h"
 #include "machine/host.h"
+#include "machine/mapper_state.h"
+#include "machine/picture_bits.h"
 #include "machine/sound_sink.h"
 #include "processor/mf6502.h"
 
@@ -21,6 +22,7 @@ inline constexpr int kPictureHeight = 240;
 inline constexpr int32_t kLinesPerFrame = 244;
 inline constexpr int32_t kLastPictureLine = 238;  // its line end draws the frame's last band
 inline constexpr int32_t kVblankLine = 240;
+
 
 // The background's colour tables for the palette they were built from (see the renderer).
 struct BackgroundColorTables {
@@ -123,7 +125,9 @@ public:
     uint32_t StateRunGeneration = 0;
     LineEvent StateLineEvent = leNone;
     // The interrupt the vertical-blank line's end delivers.
-    LineEvent VblankLineEvent() const { return (PpuControl & 0x80) ? leNMI : leNone; }
+    LineEvent VblankLineEvent() const {
+        return (PpuControl & kControlVblankInterrupt) ? leNMI : leNone;
+    }
 
     // --- Memory map ($0000-$1FFF work RAM x4; $2000-$5FFF ports; $6000-$7FFF save RAM;
     //     $8000-$FFFF program ROM through CpuPages, writes to the mapper) --------------------
@@ -146,7 +150,8 @@ public:
             PortWrite(address, value);
         }
     }
-    // Opcode and operand reads: never reaches a port.
+    // The processor's reads that never aim at a port: opcodes, operands, stack pulls and
+    // the pointers of indirect addressing.
     [[gnu::always_inline]] uint8_t BusFetch(uint16_t address) {
         if (address >= 0x8000) return CpuPages[address >> 13][address & 0x1FFF];
         switch (address >> 13) {
@@ -177,14 +182,15 @@ public:
     // A status read with vertical blank and sprite 0 clear acknowledges nothing, and the status
     // changes otherwise only by a write or in LineTick (which then moves MemoryEpoch), so a
     // loop polling it repeats itself exactly until the flag rises.
-    bool ReadRepeats(uint16_t address) const { return address == 0x2002 && !(PpuStatus & 0xC0); }
+    bool ReadRepeats(uint16_t address) const {
+        return address == 0x2002 && !(PpuStatus & (kStatusVblank | kStatusSprite0));
+    }
     // The line end of most lines only moves the line count; false, with nothing changed, at
     // the lines where LineTick may have more to do: the frame's start and the lines from the
     // last band on, a scroll change, the sprite-0 line (whether or not sprites are shown).
     [[gnu::always_inline]] bool QuietLineTick() {
         const int32_t next = CurrentLine + 1;
-        if (static_cast<uint32_t>(next - 1) >= static_cast<uint32_t>(kLastPictureLine - 1) ||
-            ScrollChanged || next == Sprite0Line) {
+        if (next < 1 || next >= kLastPictureLine || ScrollChanged || next == Sprite0Line) {
             return false;
         }
         CurrentLine = next;
@@ -194,6 +200,9 @@ public:
     void PortWrite(uint16_t address, uint8_t value);
     void ResetMachine();
     LineEvent LineTick();
+    // Tells a run loop that memory, the status or the program's path may have changed behind
+    // its back (see MemoryEpoch).
+    void MarkMemoryChanged() { ++MemoryEpoch; }
 
     // Picture unit
     void SpriteDma(uint8_t value);
@@ -206,3 +215,7 @@ public:
 
     void Log(std::string_view line) { host.AddLog(line); }
 };
+
+// The mapper write handler that changes nothing: a machine's until a cartridge selects its
+// mapper, and that of the mappers whose registers lie elsewhere or which have none.
+void IgnoreMapperWrites(Machine& machine, uint16_t address, uint8_t value);

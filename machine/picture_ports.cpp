@@ -3,20 +3,19 @@
 #include <cstring>
 
 #include "machine/machine.h"
+#include "machine/picture_bits.h"
 
 namespace {
-constexpr uint8_t kWriteProtect = 0x10;   // PpuStatus bit 4
-constexpr uint8_t kAddressStep32 = 0x04;  // PpuControl bit 2
-
 void AdvanceAddress(Machine& machine) {
-    machine.VramAddress = static_cast<uint16_t>(machine.VramAddress +
-                                                ((machine.PpuControl & kAddressStep32) ? 32 : 1));
+    machine.VramAddress = static_cast<uint16_t>(
+        machine.VramAddress + ((machine.PpuControl & kControlAddressStep32) ? 32 : 1));
 }
 }  // namespace
 
 uint8_t PictureStatusRead(Machine& machine) {
     const uint8_t status = machine.PpuStatus;
-    machine.PpuStatus &= 0x3F;  // reading acknowledges vertical blank and sprite 0
+    // Reading acknowledges vertical blank and sprite 0.
+    machine.PpuStatus &= static_cast<uint8_t>(~(kStatusVblank | kStatusSprite0));
     return status;
 }
 
@@ -56,7 +55,7 @@ void PictureScrollWrite(Machine& machine, uint8_t value) {
 }
 
 void PictureDataWrite(Machine& machine, uint8_t value) {
-    if (!(machine.PpuStatus & kWriteProtect)) {
+    if (!(machine.PpuStatus & kStatusWriteProtect)) {
         machine.VramAddress &= 0x3FFF;
         const uint16_t address = machine.VramAddress;
         uint8_t* ram = machine.VideoRam;

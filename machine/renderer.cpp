@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "machine/machine.h"
+#include "machine/picture_bits.h"
 
 // Rows are clamped to the picture whatever the caller passes, so no write can leave it.
 
@@ -188,7 +189,7 @@ template <class Painter>
 void DrawBackground(const Painter& painter, const uint8_t* videoRam, uint8_t control,
                     uint8_t scrollX, uint8_t scrollY, int32_t from, int32_t to,
                     uint8_t (*picture)[kPictureWidth]) {
-    const uint16_t ntBase = static_cast<uint16_t>(0x2000 + 0x400 * (control & 3));
+    const uint16_t ntBase = static_cast<uint16_t>(0x2000 + 0x400 * (control & kControlNameTable));
     const int32_t firstColumn = scrollX >> 3;  // whole tiles only: fine X is ignored
     for (int32_t row = from; row < to;) {
         const int32_t v = scrollY + row;
@@ -227,7 +228,7 @@ void Machine::RenderBand(int32_t first, int32_t last) {
     // (A started cartridge maps all eight; this keeps a machine without one safe.)
     const bool patternsMapped =
         std::find(std::begin(PpuPages), std::end(PpuPages), nullptr) == std::end(PpuPages);
-    if (!(PpuMask & 0x08) || !patternsMapped) {
+    if (!(PpuMask & kMaskShowBackground) || !patternsMapped) {
         const int32_t from = std::max(first, 0);
         const int32_t to = std::min(last + 1, kPictureHeight - 1);
         for (int32_t row = from; row <= to; ++row) {
@@ -237,7 +238,8 @@ void Machine::RenderBand(int32_t first, int32_t last) {
         const int32_t from = std::max(first, 0);
         const int32_t to = std::min(last + 1, kPictureHeight);
         const uint8_t* palette = VideoRam + 0x3F00;
-        uint8_t* const* patternPages = PpuPages + ((PpuControl & 0x10) ? 4 : 0);
+        uint8_t* const* patternPages =
+            PpuPages + ((PpuControl & kControlBackgroundPatterns) ? 4 : 0);
         const bool tablesReady = TablesMatch(BackgroundColors, palette);
         if (from < to && (tablesReady || to - from >= kTableBandRows)) {
             if (!tablesReady) RebuildTables(BackgroundColors, palette);
@@ -252,8 +254,8 @@ void Machine::RenderBand(int32_t first, int32_t last) {
 }
 
 void Machine::DrawSprites(int32_t first, int32_t limit) {
-    const int32_t height = (PpuControl & 0x20) ? 16 : 8;
-    const uint16_t smallBase = (PpuControl & 0x08) ? 0x1000 : 0;
+    const int32_t height = (PpuControl & kControlTallSprites) ? 16 : 8;
+    const uint16_t smallBase = (PpuControl & kControlSpritePatterns) ? 0x1000 : 0;
     const int32_t top = std::max(first, 0);
     const int32_t bottom = std::min(limit, kPictureHeight - 1);
     if (top > bottom) return;

@@ -6,11 +6,11 @@
 #include <chrono>
 #include <cstdint>
 
+#include "machine/frame_rate.h"
+
 class FramePacer {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr double kConsoleFramesPerSecond = 60.0988;
-
     explicit FramePacer(double framesPerSecond = kConsoleFramesPerSecond);
 
     // Waits for the emulated time of `frames` frames since the last call, then returns.

@@ -1,4 +1,4 @@
-// Stand-in for the input components: a key table of 36 input states x 3 key slots, a joystick
+// The input component: a key table of 36 input states x 3 key slots, a joystick
 // switch, and Update(), which polls the keyboard state and the joystick into the state set.
 // States: 0 up, 1 down, 2 left, 3 right, 4-7 buttons 1-4.
 #pragma once

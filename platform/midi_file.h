@@ -5,12 +5,13 @@
 #include <filesystem>
 #include <vector>
 
-// The console's frame rate; one tick of the file is one frame.
-inline constexpr double kMidiFileFramesPerSecond = 60.0988;
+#include "machine/frame_rate.h"
+
+// One tick of the file is one frame.
 inline constexpr uint16_t kMidiFileTicksPerQuarter = 100;
 // Microseconds per quarter note so that 100 ticks last 100 frames (rounded: 1663927).
 inline constexpr uint32_t kMidiFileTempo =
-    static_cast<uint32_t>(kMidiFileTicksPerQuarter * 1'000'000.0 / kMidiFileFramesPerSecond + 0.5);
+    static_cast<uint32_t>(kMidiFileTicksPerQuarter * 1'000'000.0 / kConsoleFramesPerSecond + 0.5);
 
 class MidiFileWriter {
 public:

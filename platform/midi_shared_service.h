@@ -1,5 +1,5 @@
 // A MIDI output service over one device: every handle opened on the service reaches the same
-// device, as every handle on the system's MIDI mapper reached the same synthesiser.
+// device, so the tone generator and the sound ports play on one synthesiser.
 #pragma once
 
 #include <cstdint>

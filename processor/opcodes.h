@@ -1,8 +1,9 @@
 // What each of the 256 opcodes does, written once for both run loops. A core supplies the
 // registers `r`, the bus, the program-counter side (Fetch, Peek, FetchWord, Skip, PC, Jump,
-// Branch, ChargeBranch), Read/Write, the stack (Push, Pull), the interrupt hooks (Pending, Arm) and the
-// status flags (SetNZ, SetCarry, Carry, SetOverflow, SetBit, FlagN/Z/C/V/D/I, SetI, SetD,
-// GetP, SetP); Operations builds addressing modes and instructions from those.
+// Branch, ChargeBranch), Read/Write, the stack (Push, Pull), the interrupt hooks (Pending,
+// DeliverAfterNextInstruction) and the status flags (SetNZ, SetCarry, Carry, SetOverflow, SetBit,
+// FlagN/Z/C/V/D/I, SetI, SetD, GetP, SetP); Operations builds addressing modes and instructions
+// from those.
 #pragma once
 
 #include <cstdint>
@@ -152,8 +153,8 @@ struct Operations {
     MF6502_ALWAYS_INLINE void RolAt(uint16_t ea) { Write(ea, Rol(Read(ea))); }
     MF6502_ALWAYS_INLINE void RorAt(uint16_t ea) { Write(ea, Ror(Read(ea))); }
 
-    // A branch costs its base cycles, one more when taken; the core charges them (the record
-    // core has charged the base already, like every opcode's).
+    // A branch costs its base cycles, one more when taken: ChargeBranch gets that whole cost
+    // once the branch is decided, and each core charges what it has not charged yet.
     MF6502_ALWAYS_INLINE void Branch(bool taken) {
         if (!taken) {
             c.Skip();
@@ -203,11 +204,11 @@ struct Operations {
     }
     MF6502_ALWAYS_INLINE void Plp() {
         const uint8_t v = c.Pull();
-        if (c.Pending() != leNone && !(v & kFlagI) && c.FlagI()) c.Arm();
+        if (c.Pending() != leNone && !(v & kFlagI) && c.FlagI()) c.DeliverAfterNextInstruction();
         c.SetP(v | kFlag5);
     }
     MF6502_ALWAYS_INLINE void Cli() {
-        if (c.Pending() != leNone && c.FlagI()) c.Arm();
+        if (c.Pending() != leNone && c.FlagI()) c.DeliverAfterNextInstruction();
         c.SetI(false);
     }
 };

@@ -63,7 +63,7 @@ struct RecordCore {
     MF6502_ALWAYS_INLINE uint16_t PC() const { return r.PC; }
     MF6502_ALWAYS_INLINE void Jump(uint16_t address) { r.PC = address; }
     MF6502_ALWAYS_INLINE void Branch(int8_t offset) { r.PC = static_cast<uint16_t>(r.PC + offset); }
-    // The base cycles went with the opcode fetch.
+    // The branch's whole cost is `cycles`; its base cycles went with the opcode fetch.
     MF6502_ALWAYS_INLINE void ChargeBranch(int32_t cycles) {
         r.CyclesLeft -= cycles - kBranchCycles;
     }
@@ -79,7 +79,7 @@ struct RecordCore {
     MF6502_ALWAYS_INLINE uint8_t Pending() const { return r.PendingEvent; }
     // CLI or PLP is about to clear I while an interrupt waits: run one more instruction on a
     // one-cycle countdown, then deliver it with the line's real count restored.
-    MF6502_ALWAYS_INLINE void Arm() {
+    MF6502_ALWAYS_INLINE void DeliverAfterNextInstruction() {
         r.DeliverPending = true;
         r.SavedCyclesLeft = r.CyclesLeft;
         r.CyclesLeft = 1;

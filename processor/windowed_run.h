@@ -13,19 +13,25 @@
 
 namespace mf6502_detail {
 
-// A bus may hand the core the memory behind an address directly, for opcode and operand
-// fetches:  bool CodeWindowAt(uint16_t address, CodeWindow& window)  fills `window` with the
-// bytes that BusFetch would give for the aligned block around the address, or answers false.
-// Such a bus also promises that BusFetch, BusRead and BusWrite never look at or change the
-// processor record (only LineTick may) and that its memory changes only through BusWrite, a
-// read for which  static bool ReadMayHaveEffects(uint16_t)  answers true, or a LineTick that
-// changes its counter  MemoryEpoch; and it names with  static bool WriteMayRemap(uint16_t)  the
-// writes after which its windows may show other memory. It may also offer
-//  bool ReadRepeats(uint16_t)  for a port read that, right now, changes nothing and would give
-// the same value again until a write, another port read or a LineTick that changes MemoryEpoch:
-// such a read does not break a waiting loop's fixed point; and  bool QuietLineTick()  which
-// does what LineTick would when that only advances the line (answering leNone, calling out to
-// nothing, changing no other state) and answers true, or answers false and changes nothing.
+// A bus with code windows lets the core read opcodes and operands straight from its memory.
+// It has:
+// - bool CodeWindowAt(uint16_t address, CodeWindow& window): the aligned block around the
+//   address, holding what BusFetch would give there, or false;
+// - static bool WriteMayRemap(uint16_t): true for the writes after which a window may show
+//   other memory;
+// - static bool ReadMayHaveEffects(uint16_t): true for the reads that may change memory;
+// - MemoryEpoch: a counter that LineTick moves whenever it changes memory.
+// And it promises:
+// - BusFetch, BusRead and BusWrite neither look at nor change the processor record (only
+//   LineTick may);
+// - memory changes only by BusWrite, a read named by ReadMayHaveEffects, or a LineTick that
+//   moves MemoryEpoch.
+// Optionally:
+// - bool ReadRepeats(uint16_t): true for a port read that changes nothing now and gives the
+//   same value until a write, another port read or a move of MemoryEpoch; such a read does
+//   not break a waiting loop's fixed point;
+// - bool QuietLineTick(): does what LineTick would when that only advances the line (leNone,
+//   no call out, no other change) and answers true; otherwise answers false, changing nothing.
 template <class Bus>
 concept HasCodeWindows = requires(Bus& bus, uint16_t address, CodeWindow& window) {
     { bus.CodeWindowAt(address, window) } -> std::same_as<bool>;
@@ -77,7 +83,7 @@ struct WindowCore {
     WindowCore(CpuState& record, Bus& b, LoopMark& markStorage)
         : bus(b), cpu(record), mark(&markStorage) {
         asm("" : "+r"(mark));
-        Load();
+        LoadFromRecord();
     }
 
     // Points the fetches at the window around `address`. Without one, every instruction takes
@@ -122,6 +128,7 @@ struct WindowCore {
         offset += static_cast<uintptr_t>(static_cast<intptr_t>(offsetBy));
         if (offsetBy < 0) LoopBack(r.budget + 1 - kBranchCycles);
     }
+    // The branch's whole cost is `cycles`; nothing of it is charged yet.
     MF6502_ALWAYS_INLINE void ChargeBranch(int32_t cycles) { r.budget -= cycles; }
     MF6502_ALWAYS_INLINE uint8_t Read(uint16_t address) {
         if (Bus::ReadMayHaveEffects(address)) {
@@ -202,7 +209,8 @@ struct WindowCore {
 
     // PendingEvent changes only inside LineTick, so the record's value holds here.
     MF6502_ALWAYS_INLINE uint8_t Pending() const { return cpu.PendingEvent; }
-    MF6502_ALWAYS_INLINE void Arm() {
+    // As on the record (see RecordCore): one more instruction on a one-cycle countdown.
+    MF6502_ALWAYS_INLINE void DeliverAfterNextInstruction() {
         ++effects;
         cpu.DeliverPending = true;
         cpu.SavedCyclesLeft = r.budget + 1;
@@ -237,7 +245,7 @@ struct WindowCore {
         r.nz = ((v & kFlagZ) ? 0 : 1) | ((v & kFlagN) << 1);
     }
 
-    MF6502_ALWAYS_INLINE void Store() {
+    MF6502_ALWAYS_INLINE void SaveToRecord() {
         cpu.A = static_cast<uint8_t>(r.A);
         cpu.P = GetP();
         cpu.X = static_cast<uint8_t>(r.X);
@@ -246,7 +254,7 @@ struct WindowCore {
         cpu.PC = PC();
         cpu.CyclesLeft = r.budget + 1;
     }
-    MF6502_ALWAYS_INLINE void Load() {
+    MF6502_ALWAYS_INLINE void LoadFromRecord() {
         r.A = cpu.A;
         SetP(cpu.P);
         r.X = cpu.X;
@@ -316,9 +324,9 @@ MF6502_SCALAR_ONLY uint16_t CpuRunWindowed(CpuState& cpu, Bus& bus) {
 #undef MF6502_HANDLER
 
 onRecord:
-    c.Store();
+    c.SaveToRecord();
     StepRecordCold(cpu, bus);
-    c.Load();
+    c.LoadFromRecord();
     MF6502_NEXT;
 
 lineEnd:
@@ -332,7 +340,7 @@ lineEnd:
         }
     }
     {
-        c.Store();
+        c.SaveToRecord();
         // A plain line end (no interrupt, no call out to the host) leaves the program's memory
         // and registers as they were, so a waiting loop's mark survives it.
         const uint32_t epoch = bus.MemoryEpoch;
@@ -343,7 +351,7 @@ lineEnd:
         if (!EndOfLine(cpu, bus)) return cpu.PC;
         const bool plain = bus.MemoryEpoch == epoch && !delivering && cpu.PC == pc && cpu.S == s;
         const auto saved = *c.mark;
-        c.Load();
+        c.LoadFromRecord();
         if (plain) {
             *c.mark = saved;
             c.mark->cyclesLeft += cpu.CyclesLeft - cyclesLeft;

@@ -10,11 +10,11 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("About "));
     resize(289, 275);
 
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setReadOnly(true);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setPlainText(QStringList{
+    txtCredits = new QPlainTextEdit(this);
+    txtCredits->setObjectName(QStringLiteral("Memo1"));
+    txtCredits->setReadOnly(true);
+    txtCredits->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtCredits->setPlainText(QStringList{
         QStringLiteral("Zorbel..."),
         QString(),
         QStringLiteral("Written by the Zorbel developers."),
@@ -26,7 +26,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
         QStringLiteral("joypads from keyboard or gamepad and"),
         QStringLiteral("plays the game's music through MIDI."),
     }
-                            .join(QLatin1Char('\n')));
+                                 .join(QLatin1Char('\n')));
 
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
@@ -34,7 +34,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     connect(btnOK, &QPushButton::clicked, this, &TfrmAbout::btnOKClick);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Memo1, 1);
+    layout->addWidget(txtCredits, 1);
     layout->addWidget(btnOK);
 }
 

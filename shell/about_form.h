@@ -13,7 +13,7 @@ public:
 
     void btnOKClick() { accept(); }
 
-    QPlainTextEdit* Memo1 = nullptr;
+    QPlainTextEdit* txtCredits = nullptr;
     QPushButton* btnOK = nullptr;
 };
 

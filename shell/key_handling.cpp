@@ -59,7 +59,7 @@ bool TfrmNES::DispatchMenuShortcut(const QKeyEvent& event) {
     const Qt::KeyboardModifiers modifiers =
         event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const QKeySequence pressed(QKeyCombination(modifiers, static_cast<Qt::Key>(event.key())));
-    for (QMenu* menu : {mnuFile, mnuCPU, mnuSetting, Help1}) {
+    for (QMenu* menu : {mnuFile, mnuCPU, mnuSetting, mnuHelp}) {
         for (QAction* item : menu->actions()) {
             if (item->isSeparator() || item->shortcut() != pressed) continue;
             // The menu is treated as opened first, so its refresh decides the enabling.

@@ -16,7 +16,7 @@
 
 #include "cartridge/cartridge.h"
 #include "cartridge/cartridge_start.h"
-#include "cartridge/rom_property_form.h"
+#include "shell/rom_property_form.h"
 #include "machine/machine.h"
 #include "platform/dx_draw.h"
 #include "platform/midi_output.h"
@@ -69,13 +69,13 @@ TfrmNES::TfrmNES() : machine_(std::make_unique<Machine>(*this)) {
     layout->addWidget(dxDraw);
     setCentralWidget(panel_);
 
-    auto* panel1 = new QLabel(this);
-    panel1->setFixedWidth(250);
-    auto* panel2 = new QLabel(this);
-    panel2->setFixedWidth(50);
+    auto* statusWide = new QLabel(this);
+    statusWide->setFixedWidth(250);
+    auto* statusNarrow = new QLabel(this);
+    statusNarrow->setFixedWidth(50);
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
-    statusBar()->addWidget(panel1);
-    statusBar()->addWidget(panel2);
+    statusBar()->addWidget(statusWide);
+    statusBar()->addWidget(statusNarrow);
 
     CreateMenus();
     qApp->installEventFilter(this);
@@ -138,9 +138,9 @@ void TfrmNES::CreateMenus() {
     mnuNetwork->setEnabled(false);
     connect(mnuInput, &QAction::triggered, this, &TfrmNES::mnuInputClick);
 
-    Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
-    Help1->setObjectName(QStringLiteral("Help1"));
-    mnuAbout = AddItem(Help1, "mnuAbout", QStringLiteral("About"));
+    mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuHelp->setObjectName(QStringLiteral("Help1"));
+    mnuAbout = AddItem(mnuHelp, "mnuAbout", QStringLiteral("About"));
     connect(mnuAbout, &QAction::triggered, this, &TfrmNES::mnuAboutClick);
 
     // The drawing area's context menu. Its Reset and Pause items carry no action.
@@ -340,10 +340,10 @@ void TfrmNES::MarkCartridgeFreed() {
 
 void TfrmNES::mnuRomClick() {
     if (!CartridgeLoaded()) return;
-    // Owned by the window until it is destroyed; each use makes a new one.
-    auto* dialog = new TfrmROMProperty(this);
-    dialog->Fill(*machine_);
-    dialog->exec();
+    // Lives for this command only, so repeated use keeps no dialogs behind.
+    TfrmROMProperty dialog(this);
+    dialog.Fill(*machine_);
+    dialog.exec();
 }
 
 void TfrmNES::mnuExitClick() {

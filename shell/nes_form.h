@@ -48,7 +48,7 @@ public:
     QAction* mnuInput = nullptr;
     QAction* mnuAudio = nullptr;
     QAction* mnuNetwork = nullptr;
-    QMenu* Help1 = nullptr;
+    QMenu* mnuHelp = nullptr;
     QAction* mnuAbout = nullptr;
     QMenu* PopupMenu = nullptr;
 

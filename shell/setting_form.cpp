@@ -157,8 +157,8 @@ QWidget* TfrmSetting::BuildScreenPage() {
     rbDouble->setObjectName(QStringLiteral("rbDouble"));
     rbFull = new QRadioButton(QStringLiteral("Full screen"), gbWindow);
     rbFull->setObjectName(QStringLiteral("rbFull"));
-    Label10 = new QLabel(QStringLiteral("Display mode :"), gbWindow);
-    Label10->setObjectName(QStringLiteral("Label10"));
+    lblDisplayMode = new QLabel(QStringLiteral("Display mode :"), gbWindow);
+    lblDisplayMode->setObjectName(QStringLiteral("Label10"));
     cbDisplay = NewList("cbDisplay", gbWindow);
     cbDisplay->setEnabled(false);
     for (QRadioButton* button : {rbNormal, rbDouble, rbFull}) {
@@ -170,7 +170,7 @@ QWidget* TfrmSetting::BuildScreenPage() {
     group->addWidget(rbNormal, 0, 0, 1, 2);
     group->addWidget(rbDouble, 1, 0, 1, 2);
     group->addWidget(rbFull, 2, 0, 1, 2);
-    group->addWidget(Label10, 3, 0, Qt::AlignRight);
+    group->addWidget(lblDisplayMode, 3, 0, Qt::AlignRight);
     group->addWidget(cbDisplay, 3, 1);
 
     ckViewFreq = new QCheckBox(QStringLiteral("View Frame Rate"), page);

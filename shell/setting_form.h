@@ -76,7 +76,7 @@ public:
     QRadioButton* rbNormal = nullptr;
     QRadioButton* rbDouble = nullptr;
     QRadioButton* rbFull = nullptr;
-    QLabel* Label10 = nullptr;
+    QLabel* lblDisplayMode = nullptr;
     QComboBox* cbDisplay = nullptr;
     QCheckBox* ckViewFreq = nullptr;
     QComboBox* cbMidiOutput = nullptr;

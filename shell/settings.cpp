@@ -24,8 +24,8 @@ QString EnabledValueName(int pad) {
     return QStringLiteral("BUTTON%1 ENABLED").arg(pad);
 }
 
-// The settings file as the registry key: usable only when it can be read and written (or
-// created). Anything less reads and writes nothing.
+// The settings file is usable only when it can be read and written (or created). Anything less
+// reads and writes nothing.
 bool CanOpen(const QSettings& settings) {
     return settings.status() != QSettings::AccessError && settings.isWritable();
 }
@@ -66,7 +66,7 @@ public:
             bool ok = false;
             const int32_t number = text.toInt(&ok);
             if (ok) return number;
-            // A DWORD is unsigned in the registry; keep the bit pattern of large values.
+            // A number above the int32 range is read as unsigned and keeps its bit pattern.
             const uint32_t unsignedNumber = text.toUInt(&ok);
             if (ok) return static_cast<int32_t>(unsignedNumber);
         }

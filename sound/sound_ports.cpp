@@ -88,7 +88,7 @@ void SoundPeriodWrite(Machine& machine, int channel) {
     const uint8_t low = machine.IoRegs[4 * channel + 2];
     const uint8_t high = machine.IoRegs[4 * channel + 3];
     const uint32_t period = ((high & 7u) << 8) | low;
-    // Only period 0 exceeds 16 bits (111860 becomes 46324), as the original's word did.
+    // The frequency is kept to 16 bits: only period 0 exceeds them (111860 becomes 46324).
     const auto frequency = static_cast<uint16_t>(kPeriodClock / (period + 1));
     const int32_t index = high >> 3;
     const uint8_t velocity = index == 0 ? 0 : 64;

@@ -1,4 +1,4 @@
-; Zorbel demo: "Cave Lights", a small original game for the Zorbel emulator.
+; Zorbel demo: "Cave Lights", a small game of our own for the Zorbel emulator.
 ;
 ; Mapper 0, 16 KB of program, 8 KB of tiles, battery RAM for the high score.
 ; The frame works to this machine's rules: the vertical blank is only four

@@ -92,8 +92,7 @@ inline void InstallCartridge(Machine& m, int prgCount, int chrCount, int flags6 
     m.PrgCount = prgCount;
     m.ChrCount = chrCount;
     m.RomFlags = flags6;
-    m.Mirroring = flags6 & 1;
-    m.MirrorMask = 1024 << m.Mirroring;
+    SetMirroring(m, flags6 & 1);
     m.PrgRom = NumberedRom(static_cast<size_t>(prgCount) * 0x4000, 0x2000);
     m.ChrRom = NumberedRom(static_cast<size_t>(chrCount) * 0x2000, 0x400);
 }

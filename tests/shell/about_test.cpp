@@ -15,8 +15,8 @@ TEST(AboutTest, CaptionMemoAndDefaultButton) {
     TestApplication();
     TfrmAbout dialog;
     EXPECT_EQ(dialog.windowTitle(), "About ");  // the trailing space belongs to it
-    EXPECT_TRUE(dialog.Memo1->isReadOnly());
-    const QStringList lines = dialog.Memo1->toPlainText().split('\n');
+    EXPECT_TRUE(dialog.txtCredits->isReadOnly());
+    const QStringList lines = dialog.txtCredits->toPlainText().split('\n');
     ASSERT_EQ(lines.size(), 10);
     EXPECT_EQ(lines[0], "Zorbel...");
     EXPECT_EQ(lines[1], "");

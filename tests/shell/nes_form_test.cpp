@@ -10,7 +10,7 @@
 #include <QTest>
 #include <map>
 
-#include "cartridge/rom_property_form.h"
+#include "shell/rom_property_form.h"
 #include "machine/palette.h"
 #include "platform/dx_draw.h"
 #include "window_fixture.h"
@@ -183,7 +183,9 @@ TEST_F(WindowTest, RefusedImagesEndWithNoCartridge) {
         EXPECT_FALSE(window->mnuPause->isEnabled());
         EXPECT_FALSE(M().Running);
         EXPECT_TRUE(window->Terminal->isVisible());
-        if (c.logged) EXPECT_TRUE(Log().endsWith(c.logged)) << Log().toStdString();
+        if (c.logged) {
+            EXPECT_TRUE(Log().endsWith(c.logged)) << Log().toStdString();
+        }
         EXPECT_FALSE(Log().endsWith("6502 engine started."));
         EXPECT_EQ(dialogs.messages.size(), c.boxed ? 1 : 0);
         if (c.boxed && *c.boxed) {
@@ -540,13 +542,13 @@ TEST_F(WindowTest, HeaderDialogShowsTheHeaderReadOnly) {
         EXPECT_FALSE(dialog.findChild<QWidget*>("pnlCheck")->isEnabled());
     }
 
-    // Through the command: a new dialog each time, kept by the window.
+    // Through the command: the dialog shows each time and is gone once closed.
     StartAndPause(MakeRom("game.nes"));
     DialogLog dialogs;
     window->mnuRomClick();
     window->mnuRomClick();
     EXPECT_EQ(dialogs.titles, QStringList({"Header Info", "Header Info"}));
-    EXPECT_EQ(window->findChildren<TfrmROMProperty*>().size(), 2);
+    EXPECT_TRUE(window->findChildren<TfrmROMProperty*>().isEmpty());
 }
 
 TEST(DisplayModes, SearchFallsBackBySizeAndRatio) {
@@ -567,7 +569,9 @@ TEST(DisplayModes, SearchFallsBackBySizeAndRatio) {
     for (const Case& c : cases) {
         DisplayMode found;
         EXPECT_EQ(DXDraw::FindMode(modes, c.wanted, found), c.found);
-        if (c.found) EXPECT_EQ(found, c.result);
+        if (c.found) {
+            EXPECT_EQ(found, c.result);
+        }
     }
 }
 

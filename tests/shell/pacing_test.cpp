@@ -1,8 +1,9 @@
-// Presentations follow the console's own time: one frame in three of 60.0988 per second. The
-// test reads what the pacing decided (frames of console time waited for), not the wall clock,
-// so that a busy machine cannot fail it; the clock is only checked never to run ahead.
+// Presentations follow the console's own time: one frame in three, at the console's frame rate.
+// The test reads what the pacing decided (frames of console time waited for), not the wall
+// clock, so that a busy machine cannot fail it; the clock is only checked never to run ahead.
 #include <QElapsedTimer>
 
+#include "machine/frame_rate.h"
 #include "window_fixture.h"
 
 namespace {
@@ -35,7 +36,7 @@ TEST_F(WindowTest, PresentationsKeepTheConsolesPace) {
     EXPECT_NEAR(static_cast<double>(paced), pumps, 3.0);  // the frames since the last one
     // Waiting never ends early: the frames paced for take at least their console time (less
     // the first frame, which only starts the schedule).
-    EXPECT_GE(seconds, static_cast<double>(paced - 3) / 60.0988);
+    EXPECT_GE(seconds, static_cast<double>(paced - 3) / kConsoleFramesPerSecond);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "cartridge/rom_property_form.h"
+#include "shell/rom_property_form.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -95,16 +95,16 @@ TfrmROMProperty::TfrmROMProperty(QWidget* owner) : QDialog(owner) {
     AddLabel(this, "Label6", QStringLiteral("Expansion :"), 16, 194);
     edEXpansion = AddEdit(this, "edEXpansion", 112, 190, 121);
 
-    auto* image1 = new QLabel(this);
-    image1->setObjectName(QStringLiteral("Image1"));
-    image1->setGeometry(296, 176, 32, 32);
-    image1->setPixmap(CartridgeIcon());
+    auto* cartridgeImage = new QLabel(this);
+    cartridgeImage->setObjectName(QStringLiteral("Image1"));
+    cartridgeImage->setGeometry(296, 176, 32, 32);
+    cartridgeImage->setPixmap(CartridgeIcon());
 
-    auto* bevel1 = new QFrame(this);
-    bevel1->setObjectName(QStringLiteral("Bevel1"));
-    bevel1->setFrameShape(QFrame::HLine);
-    bevel1->setFrameShadow(QFrame::Sunken);
-    bevel1->setGeometry(0, 224, 369, 2);
+    auto* buttonRule = new QFrame(this);
+    buttonRule->setObjectName(QStringLiteral("Bevel1"));
+    buttonRule->setFrameShape(QFrame::HLine);
+    buttonRule->setFrameShadow(QFrame::Sunken);
+    buttonRule->setGeometry(0, 224, 369, 2);
 
     auto* btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
