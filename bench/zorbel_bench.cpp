@@ -1,5 +1,6 @@
 // Benchmarks of the hot paths: whole frames of our cartridges, the processor loop on its own,
-// a full-frame render with sprites, and a bank switch.
+// a full-frame render with sprites, a bank switch, and the chip synthesiser alone and beside the
+// demo.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "cartridge/mapper.h"
 #include "machine/machine.h"
 #include "processor/mf6502.h"
+#include "sound/chip_synth.h"
 
 namespace {
 
@@ -33,12 +35,18 @@ public:
     Machine* machine = nullptr;
     void AddLog(std::string_view) override {}
     void SetStatusText(std::string_view) override {}
-    void PumpMessages() override { machine->Running = false; }
+    void PumpMessages() override {
+        machine->Running = false;
+        if (synth != nullptr)
+            benchmark::DoNotOptimize(synth->EndFrame(samples, std::size(samples)));
+    }
     void PresentFrame() override {}
     void RestoreDisplay() override {}
     uint8_t PollInput1() override { return 0; }
     MidiService& Midi() override { return midi; }
     NullMidi midi;
+    ChipSynth* synth = nullptr;  // ended at each pump when attached
+    int16_t samples[chip_sound::kMaxFrameSamples] = {};
 };
 
 struct LoadedMachine {
@@ -57,7 +65,7 @@ std::unique_ptr<LoadedMachine> Load(const std::filesystem::path& rom) {
     return loaded;
 }
 
-void BM_Frame(benchmark::State& state, std::filesystem::path rom) {
+void BM_Frame(benchmark::State& state, std::filesystem::path rom, bool withSynth) {
     // Battery files land in the current folder; keep them out of the way.
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(std::filesystem::temp_directory_path());
@@ -68,12 +76,17 @@ void BM_Frame(benchmark::State& state, std::filesystem::path rom) {
         return;
     }
     Machine& m = *loaded->machine;
+    ChipSynth synth;
+    if (withSynth) {
+        loaded->host.synth = &synth;
+        m.Synth = &synth;
+    }
     for (auto _ : state) {
         m.Running = true;
         CpuRun(m.Cpu, m);
     }
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     std::filesystem::current_path(cwd);
 }
 
@@ -91,8 +104,8 @@ void BM_CpuRunTightLoop(benchmark::State& state) {
     auto bus = std::make_unique<FlatBus>();
     // $8000: LDA $10,X / CLC / ADC #$01 / STA $0200,X / INX / CPX #$40 / BNE $8000 / LDX #0 /
     //        JMP $8000
-    const uint8_t program[] = {0xB5, 0x10, 0x18, 0x69, 0x01, 0x9D, 0x00, 0x02, 0xE8, 0xE0,
-                               0x40, 0xD0, 0xF3, 0xA2, 0x00, 0x4C, 0x00, 0x80};
+    const uint8_t program[] = {0xB5, 0x10, 0x18, 0x69, 0x01, 0x9D, 0x00, 0x02, 0xE8,
+                               0xE0, 0x40, 0xD0, 0xF3, 0xA2, 0x00, 0x4C, 0x00, 0x80};
     std::copy(std::begin(program), std::end(program), bus->memory + 0x8000);
     bus->memory[0xFFFC] = 0x00;
     bus->memory[0xFFFD] = 0x80;
@@ -104,9 +117,9 @@ void BM_CpuRunTightLoop(benchmark::State& state) {
         bus->linesLeft = kLines;
         CpuRun(cpu, *bus);
     }
-    state.counters["cycles/s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kLines * kCyclesPerLine,
-        benchmark::Counter::kIsRate);
+    state.counters["cycles/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kLines * kCyclesPerLine,
+                           benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CpuRunTightLoop);
 
@@ -152,6 +165,26 @@ void BM_BankSwitch(benchmark::State& state) {
 }
 BENCHMARK(BM_BankSwitch);
 
+// The synthesiser alone for one frame with all four channels sounding (the noise at its
+// busiest period), its writes spread over the frame as a music routine's would not be: the
+// worst case per frame.
+void BM_ChipSynthFrame(benchmark::State& state) {
+    auto synth = std::make_unique<ChipSynth>();
+    int16_t samples[chip_sound::kMaxFrameSamples];
+    const uint8_t writes[][2] = {{0x15, 0x0F}, {0x00, 0xBF}, {0x02, 0xFD}, {0x03, 0x00},
+                                 {0x04, 0x7F}, {0x06, 0x20}, {0x07, 0x01}, {0x08, 0xFF},
+                                 {0x0A, 0x80}, {0x0B, 0x00}, {0x0C, 0x3F}, {0x0E, 0x00},
+                                 {0x0F, 0x00}};
+    for (auto _ : state) {
+        for (const auto& write : writes) {
+            synth->Write(static_cast<uint16_t>(0x4000 + write[0]), write[1], 0);
+        }
+        benchmark::DoNotOptimize(synth->EndFrame(samples, std::size(samples)));
+    }
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ChipSynthFrame);
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,7 +197,14 @@ int main(int argc, char** argv) {
     }
     std::sort(roms.begin(), roms.end());
     for (const auto& rom : roms) {
-        benchmark::RegisterBenchmark(("BM_Frame/" + rom.stem().string()).c_str(), BM_Frame, rom);
+        benchmark::RegisterBenchmark(("BM_Frame/" + rom.stem().string()).c_str(), BM_Frame, rom,
+                                     false);
+    }
+    // The same frames with the chip synthesiser hearing the sound writes.
+    for (const auto& rom : roms) {
+        if (rom.stem() != "demo") continue;
+        benchmark::RegisterBenchmark(("BM_FrameWithSynth/" + rom.stem().string()).c_str(), BM_Frame,
+                                     rom, true);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

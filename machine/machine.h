@@ -14,6 +14,10 @@
 #include "machine/host.h"
 #include "processor/mf6502.h"
 
+namespace chip_sound {
+class ChipSynth;
+}
+
 inline constexpr int32_t kCyclesPerLine = 115;
 inline constexpr int kPictureWidth = 256;
 inline constexpr int kPictureHeight = 240;
@@ -107,6 +111,9 @@ public:
     // where anything may change: the run loop keeps what it learned about the program's memory
     // across a line's end only while this stays the same.
     uint32_t MemoryEpoch = 0;
+    // The chip synthesiser that hears the sound-register writes beside the MIDI translation;
+    // null (the default) for none. Its owner calls EndFrame at each line-240 message pump.
+    chip_sound::ChipSynth* Synth = nullptr;
     uint8_t FramePicture[kPictureHeight][kPictureWidth] = {};  // colour indices
     std::array<uint32_t, 256> ColorTable{};  // 0x00RRGGBB; MasterPalette, repeated above 63
     BackgroundColorTables BackgroundColors;  // rebuilt by the renderer when the palette changes
@@ -177,6 +184,13 @@ public:
         CurrentLine = next;
         return true;
     }
+    // The processor brings the record's cycle count up to date before these writes (the sound
+    // registers), so that the synthesiser hears each at its emulated time.
+    static bool WriteReadsCycles(uint16_t address) {
+        return static_cast<uint16_t>(address - 0x4000) < 0x18;
+    }
+    // Machine cycles since the last line-240 message pump, where the synthesiser's frame ends.
+    uint32_t SoundFrameCycle() const;
     uint8_t PortRead(uint16_t address);
     void PortWrite(uint16_t address, uint8_t value);
     void ResetMachine();

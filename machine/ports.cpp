@@ -3,6 +3,7 @@
 #include "machine/joypad.h"
 #include "machine/machine.h"
 #include "machine/picture_ports.h"
+#include "sound/chip_synth.h"
 #include "sound/sound_ports.h"
 
 namespace {
@@ -11,7 +12,24 @@ void LogIgnored(Machine& machine, const char* what, uint16_t address) {
     std::snprintf(line, sizeof line, "Ignore %s at address $%04X", what, address);
     machine.Log(line);
 }
+
+// The synthesiser hears a sound-register write beside the MIDI translation.
+void SynthWrite(Machine& machine, uint16_t address, uint8_t value) {
+    if (machine.Synth != nullptr) [[unlikely]] {
+        machine.Synth->Write(address, value, machine.SoundFrameCycle());
+    }
+}
 }  // namespace
+
+uint32_t Machine::SoundFrameCycle() const {
+    // During the one-instruction countdown before a deferred interrupt the line's real count
+    // is parked in SavedCyclesLeft (see EndOfLine).
+    const int32_t left =
+        Cpu.DeliverPending ? Cpu.CyclesLeft + Cpu.SavedCyclesLeft - 1 : Cpu.CyclesLeft;
+    const int32_t lines = (CurrentLine - kVblankLine + kLinesPerFrame) % kLinesPerFrame;
+    const int32_t cycle = lines * Cpu.LineBudget + (Cpu.LineBudget - left);
+    return cycle < 0 ? 0u : static_cast<uint32_t>(cycle);
+}
 
 uint8_t Machine::PortRead(uint16_t address) {
     switch (address) {
@@ -70,7 +88,10 @@ void Machine::PortWrite(uint16_t address, uint8_t value) {
         case 0x4011:
         case 0x4012:
         case 0x4013:
-        case 0x4017: IoRegs[address - 0x4000] = value; return;
+        case 0x4017:
+            IoRegs[address - 0x4000] = value;
+            SynthWrite(*this, address, value);
+            return;
         case 0x4002:
         case 0x4003:
         case 0x4006:
@@ -81,11 +102,13 @@ void Machine::PortWrite(uint16_t address, uint8_t value) {
         case 0x400F:
             IoRegs[address - 0x4000] = value;
             SoundPeriodWrite(*this, (address - 0x4000) >> 2);
+            SynthWrite(*this, address, value);
             return;
         case 0x4014: SpriteDma(value); return;
         case 0x4015:
             SoundEnableWrite(*this, value);
             IoRegs[0x15] = value;
+            SynthWrite(*this, address, value);
             return;
         case 0x4016:
             JoypadStrobe(*this, value);

@@ -1,4 +1,5 @@
 #include "machine/machine.h"
+#include "sound/chip_synth.h"
 
 // Memories, scroll latches, bands and page tables survive a reset on purpose: a game reset
 // from the menu keeps its RAM, and the first frame after it may still show the old picture.
@@ -16,6 +17,7 @@ void Machine::ResetMachine() {
     DummyRead = true;
     ScrollToggle = false;
     CurrentLine = 0;
+    if (Synth != nullptr) Synth->Reset();  // the chip falls silent with the console
     Log("Resetting 6502 engine ...");
     CpuReset(Cpu, *this);
 }

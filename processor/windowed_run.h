@@ -26,6 +26,9 @@ namespace mf6502_detail {
 // such a read does not break a waiting loop's fixed point; and  bool QuietLineTick()  which
 // does what LineTick would when that only advances the line (answering leNone, calling out to
 // nothing, changing no other state) and answers true, or answers false and changes nothing.
+// A bus whose writes to some addresses need the time may name them with
+//  static bool WriteReadsCycles(uint16_t)  : before such a write the core stores its cycle count
+// in the record's CyclesLeft (the only field of the record such a write may read).
 template <class Bus>
 concept HasCodeWindows = requires(Bus& bus, uint16_t address, CodeWindow& window) {
     { bus.CodeWindowAt(address, window) } -> std::same_as<bool>;
@@ -134,6 +137,11 @@ struct WindowCore {
     }
     MF6502_ALWAYS_INLINE void Write(uint16_t address, uint8_t value) {
         ++effects;
+        // The instruction's cycles are already charged: the record shows the write's time.
+        if constexpr (requires { Bus::WriteReadsCycles(address); }) {
+            if (Bus::WriteReadsCycles(address)) [[unlikely]]
+                cpu.CyclesLeft = r.budget + 1;
+        }
         bus.BusWrite(address, value);
         if (Bus::WriteMayRemap(address)) Enter(PC());
     }

@@ -5,12 +5,15 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "cartridge/cartridge.h"
 #include "machine/machine.h"
 #include "platform/bmp_writer.h"
 #include "platform/midi_output.h"
 #include "platform/png_writer.h"
+#include "platform/wav_writer.h"
+#include "sound/chip_synth.h"
 #include "sound/mmcx.h"
 #include "tools/headless_host.h"
 #include "tools/trace_bus.h"
@@ -68,6 +71,15 @@ int RunHeadless(const HeadlessOptions& options) {
     HeadlessHost host(options, *midi, capture.get());
     auto machine = std::make_unique<Machine>(host);  // large: keep it off the stack
     host.Attach(*machine);
+    // The chip synthesis of the run, beside the MIDI translation.
+    std::unique_ptr<ChipSynth> synth;
+    std::vector<int16_t> wav;
+    if (!options.wavFile.empty()) {
+        synth = std::make_unique<ChipSynth>();
+        wav.reserve(static_cast<size_t>(options.frames + 1) * chip_sound::kMaxFrameSamples);
+        host.AttachSynth(*synth, wav);
+        machine->Synth = synth.get();
+    }
 
     // The window's start sequence.
     if (!LoadCartridge(*machine, options.rom)) {
@@ -106,6 +118,7 @@ int RunHeadless(const HeadlessOptions& options) {
             WriteBmp(options.snapshot, machine->FramePicture, machine->ColorTable);
         }
     }
+    if (synth) WriteWav(options.wavFile, wav, chip_sound::kSampleRate);
     if (options.stats) {
         const double fps =
             seconds.count() > 0 ? static_cast<double>(host.Frames()) / seconds.count() : 0.0;
