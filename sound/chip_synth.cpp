@@ -40,11 +40,13 @@ struct MixerTables {
 MixerTables BuildMixerTables() {
     MixerTables tables{};
     tables.pulse[0] = 0;
-    for (int n = 1; n < 31; ++n) tables.pulse[n] = static_cast<float>(kOutputGain * 95.88 / (8128.0 / n + 100));
+    for (int n = 1; n < 31; ++n)
+        tables.pulse[n] = static_cast<float>(kOutputGain * 95.88 / (8128.0 / n + 100));
     for (int t = 0; t < 16; ++t) {
         for (int n = 0; n < 16; ++n) {
             const double sum = t / 8227.0 + n / 12241.0;
-            tables.tnd[t * 16 + n] = sum == 0 ? 0.0f : static_cast<float>(kOutputGain * 159.79 / (1 / sum + 100));
+            tables.tnd[t * 16 + n] =
+                sum == 0 ? 0.0f : static_cast<float>(kOutputGain * 159.79 / (1 / sum + 100));
         }
     }
     return tables;
@@ -143,7 +145,7 @@ void ChipSynth::Reset() {
     noise_ = NoiseChannel{};
     sequencer_ = FrameSequencer{};
     sequencer_.ticksLeft = kFourStepCycles[0] * kTicksPerCycle;
-    highPass1Out_ = highPass1In_ = highPass2Out_ = highPass2In_ = lowPassOut_ = 0;
+    filter_ = FilterState{};
     position_ = 0;
     StartFrame();
     UpdateIncrements();
@@ -206,89 +208,128 @@ void ChipSynth::RenderTo(size_t position) {
     }
 }
 
-// The hot loop: every input to it is fixed for the run (no sequencer step, no write inside).
-void ChipSynth::RenderRun(size_t count) {
-    // Each channel's level per step of its sequence.
-    uint8_t pulseLevels[2][8];
-    for (int p = 0; p < 2; ++p) {
-        const PulseChannel& pulse = pulse_[p];
-        const uint8_t volume =
-            pulse.length > 0 && !pulse.Muted() ? pulse.envelope.Volume() : uint8_t{0};
-        for (int step = 0; step < 8; ++step) {
-            pulseLevels[p][step] = (kDutySteps[pulse.duty] >> step) & 1 ? volume : 0;
-        }
-    }
-    uint32_t phase1 = pulse_[0].phase, phase2 = pulse_[1].phase, phase3 = triangle_.phase;
-    const uint32_t increment1 = pulseIncrement_[0], increment2 = pulseIncrement_[1];
-    const uint32_t increment3 = triangle_.Stepping() ? triangleIncrement_ : 0;
+namespace {
 
-    // The noise timer expires q or q + 1 times per sample: q whole periods per sample, and the
-    // remainder carried in noiseLeft.
-    const uint8_t noiseVolume = noise_.length > 0 ? noise_.envelope.Volume() : uint8_t{0};
-    const int64_t noisePeriod = kNoisePeriods[noise_.periodIndex] * kTicksPerCycle;
-    const auto noiseWhole = static_cast<unsigned>(kTicksPerSample / noisePeriod);
-    const int64_t noiseRest = kTicksPerSample % noisePeriod;
-    const unsigned tap = noise_.shortMode ? 6 : 1;
-    const unsigned chunk = 15 - tap;  // steps whose feedback comes from the register's own bits
-    uint32_t shift = noise_.shift;
-    int64_t noiseLeft = noise_.timerLeft;
-    unsigned noiseLevel = (shift & 1) ? 0 : noiseVolume;
+// The hot loop's inputs, fixed for a run of samples (no sequencer step, no write inside).
+struct RunSetup {
+    // The mixer's pulse output by the two pulses' duty steps (step 1 * 8 + step 2), and its
+    // triangle-and-noise output by the triangle's step * 2 + the noise register's bit 0.
+    const float* pulseMix;
+    const float* tndMix;
+    uint32_t increment1, increment2, increment3;
+    // The noise timer expires `noiseWhole` or one more times per sample; the rest of a sample
+    // is carried in noiseLeft.
+    unsigned noiseWhole;
+    int64_t noiseRest, noisePeriod;
+    unsigned tap;
+};
 
-    // A filter left to decay in silence would reach the slow subnormal range; far below one
-    // output step it is zero.
-    for (float* state : {&highPass1Out_, &highPass2Out_, &lowPassOut_}) {
-        if (std::fabs(*state) < 1e-6f) *state = 0;
-    }
-    float hp1Out = highPass1Out_, hp1In = highPass1In_;
-    float hp2Out = highPass2Out_, hp2In = highPass2In_;
-    float lpOut = lowPassOut_;
+// Up to 15 - tap shifts at once: their feedback bits are all in the register already.
+[[gnu::always_inline]] inline uint32_t ShiftNoise(uint32_t shift, unsigned count, unsigned tap) {
+    const unsigned chunk = 15 - tap;
+    do {
+        const unsigned steps = count < chunk ? count : chunk;
+        const uint32_t feedback = (shift ^ (shift >> tap)) & ((1u << steps) - 1);
+        shift = (shift >> steps) | (feedback << (15 - steps));
+        count -= steps;
+    } while (count != 0);
+    return shift;
+}
+
+// One sample per pass: three phase steps, two table reads, the noise timer when the noise is
+// heard, and the three filters (each state through one add and one multiply).
+template <bool kNoiseHeard>
+void RenderSamples(const RunSetup& run, PulseChannel (&pulse)[2], TriangleChannel& triangle,
+                   NoiseChannel& noise, FilterState& filter, float* out, size_t count) {
+    uint32_t phase1 = pulse[0].phase, phase2 = pulse[1].phase, phase3 = triangle.phase;
+    uint32_t shift = noise.shift;
+    int64_t noiseLeft = noise.timerLeft;
+    float hp1Out = filter.highPass1Out, hp1In = filter.highPass1In;
+    float hp2Out = filter.highPass2Out, hp2In = filter.highPass2In;
+    float lpOut = filter.lowPassOut;
     const float a1 = kHighPass90, a2 = kHighPass440, b = kLowPass14k, keep = 1 - kLowPass14k;
-
-    int16_t* out = samples_ + position_;
     for (size_t i = 0; i < count; ++i) {
-        phase1 += increment1;
-        phase2 += increment2;
-        phase3 += increment3;
-        unsigned expiries = noiseWhole;
-        noiseLeft -= noiseRest;
-        if (noiseLeft <= 0) {
-            noiseLeft += noisePeriod;
-            ++expiries;
+        phase1 += run.increment1;
+        phase2 += run.increment2;
+        phase3 += run.increment3;
+        if constexpr (kNoiseHeard) {
+            unsigned expiries = run.noiseWhole;
+            noiseLeft -= run.noiseRest;
+            if (noiseLeft <= 0) {
+                noiseLeft += run.noisePeriod;
+                ++expiries;
+            }
+            if (expiries != 0) shift = ShiftNoise(shift, expiries, run.tap);
         }
-        if (expiries != 0) {
-            // Up to `chunk` shifts at once: their feedback bits are all in the register now.
-            do {
-                const unsigned steps = expiries < chunk ? expiries : chunk;
-                const uint32_t feedback = (shift ^ (shift >> tap)) & ((1u << steps) - 1);
-                shift = (shift >> steps) | (feedback << (15 - steps));
-                expiries -= steps;
-            } while (expiries != 0);
-            noiseLevel = (shift & 1) ? 0 : noiseVolume;
-        }
-        const float mixed =
-            kMixer.pulse[pulseLevels[0][phase1 >> 29] + pulseLevels[1][phase2 >> 29]] +
-            kMixer.tnd[kTriangleSteps[phase3 >> 27] * 16 + noiseLevel];
-        // Each filter's own state goes through one add and one multiply per sample.
+        const float mixed = run.pulseMix[((phase1 >> 26) & 0x38) | (phase2 >> 29)] +
+                            run.tndMix[((phase3 >> 26) & 0x3E) | (shift & 1)];
         hp1Out = a1 * (hp1Out + (mixed - hp1In));
         hp1In = mixed;
         hp2Out = a2 * (hp2Out + (hp1Out - hp2In));
         hp2In = hp1Out;
         lpOut = keep * lpOut + b * hp2Out;
-        // Toward zero (one instruction), then clamped as integers (no branch).
-        const auto scaled = static_cast<int32_t>(lpOut);
-        out[i] = static_cast<int16_t>(std::clamp(scaled, -32767, 32767));
+        out[i] = lpOut;  // made 16-bit for the whole frame at once (see EndFrame)
     }
+    pulse[0].phase = phase1;
+    pulse[1].phase = phase2;
+    triangle.phase = phase3;
+    noise.shift = static_cast<uint16_t>(shift);
+    noise.timerLeft = noiseLeft;
+    filter = {hp1Out, hp1In, hp2Out, hp2In, lpOut};
+}
 
-    pulse_[0].phase = phase1;
-    pulse_[1].phase = phase2;
-    triangle_.phase = phase3;
-    noise_.shift = static_cast<uint16_t>(shift);
-    noise_.timerLeft = noiseLeft;
-    highPass1Out_ = hp1Out;
-    highPass1In_ = hp1In;
-    highPass2Out_ = hp2Out;
-    highPass2In_ = hp2In;
-    lowPassOut_ = lpOut;
+}  // namespace
+
+void ChipSynth::RenderRun(size_t count) {
+    // The mix tables change only with the volumes and duties: rebuilt when those did.
+    uint8_t volumes[2];
+    for (int p = 0; p < 2; ++p) {
+        const PulseChannel& pulse = pulse_[p];
+        volumes[p] = pulse.length > 0 && !pulse.Muted() ? pulse.envelope.Volume() : uint8_t{0};
+    }
+    const auto pulseKey = static_cast<uint32_t>(volumes[0] | pulse_[0].duty << 4 | volumes[1] << 8 |
+                                                pulse_[1].duty << 12);
+    if (pulseKey != pulseMixKey_) {
+        pulseMixKey_ = pulseKey;
+        for (int step1 = 0; step1 < 8; ++step1) {
+            const int level1 = (kDutySteps[pulse_[0].duty] >> step1) & 1 ? volumes[0] : 0;
+            for (int step2 = 0; step2 < 8; ++step2) {
+                const int level2 = (kDutySteps[pulse_[1].duty] >> step2) & 1 ? volumes[1] : 0;
+                pulseMix_[step1 * 8 + step2] = kMixer.pulse[level1 + level2];
+            }
+        }
+    }
+    const uint8_t noiseVolume = noise_.length > 0 ? noise_.envelope.Volume() : uint8_t{0};
+    if (noiseVolume != tndMixKey_) {
+        tndMixKey_ = noiseVolume;
+        for (int step = 0; step < 32; ++step) {
+            const int triangle = kTriangleSteps[step] * 16;
+            tndMix_[step * 2] = kMixer.tnd[triangle + noiseVolume];  // bit 0 clear: sounding
+            tndMix_[step * 2 + 1] = kMixer.tnd[triangle];
+        }
+    }
+    RunSetup run;
+    run.pulseMix = pulseMix_;
+    run.tndMix = tndMix_;
+    run.increment1 = pulseIncrement_[0];
+    run.increment2 = pulseIncrement_[1];
+    run.increment3 = triangle_.Stepping() ? triangleIncrement_ : 0;
+    run.noisePeriod = kNoisePeriods[noise_.periodIndex] * kTicksPerCycle;
+    run.noiseWhole = static_cast<unsigned>(kTicksPerSample / run.noisePeriod);
+    run.noiseRest = kTicksPerSample % run.noisePeriod;
+    run.tap = noise_.shortMode ? 6 : 1;
+
+    // A filter left to decay in silence would reach the slow subnormal range; far below one
+    // output step it is zero.
+    for (float* state : {&filter_.highPass1Out, &filter_.highPass2Out, &filter_.lowPassOut}) {
+        if (std::fabs(*state) < 1e-6f) *state = 0;
+    }
+    // A silent noise channel keeps its register as it is: nothing hears it until it sounds.
+    if (noiseVolume != 0) {
+        RenderSamples<true>(run, pulse_, triangle_, noise_, filter_, samples_ + position_, count);
+    } else {
+        RenderSamples<false>(run, pulse_, triangle_, noise_, filter_, samples_ + position_, count);
+    }
     position_ += count;
 }
 
@@ -377,7 +418,10 @@ void ChipSynth::Write(uint16_t address, uint8_t value, uint32_t frameCycle) {
 size_t ChipSynth::EndFrame(int16_t* out, size_t capacity) {
     RenderTo(frameSamples_);
     const size_t count = std::min(capacity, frameSamples_);
-    std::memcpy(out, samples_, count * sizeof(int16_t));
+    // Clamped as floats, then toward zero: a loop the compiler turns into vector instructions.
+    for (size_t i = 0; i < count; ++i) {
+        out[i] = static_cast<int16_t>(std::clamp(samples_[i], -32767.0f, 32767.0f));
+    }
     ++frameCount_;
     position_ = 0;
     StartFrame();

@@ -94,6 +94,14 @@ struct NoiseChannel {
     int64_t timerLeft = 0;  // ticks (1/65536 chip cycle) to the next shift
 };
 
+// The output filters' state (high-pass 90 Hz, high-pass 440 Hz, low-pass 14 kHz), in output
+// units.
+struct FilterState {
+    float highPass1Out = 0, highPass1In = 0;
+    float highPass2Out = 0, highPass2In = 0;
+    float lowPassOut = 0;
+};
+
 // The frame sequencer: quarter-frame and half-frame clocks in the 4-step or 5-step pattern.
 struct FrameSequencer {
     bool fiveStep = false;
@@ -146,15 +154,19 @@ private:
     uint32_t pulseIncrement_[2] = {};
     uint32_t triangleIncrement_ = 0;
 
-    // The output filters' state (high-pass 90 Hz, high-pass 440 Hz, low-pass 14 kHz).
-    float highPass1Out_ = 0, highPass1In_ = 0;
-    float highPass2Out_ = 0, highPass2In_ = 0;
-    float lowPassOut_ = 0;
+    FilterState filter_;
+    // The mixer's output by duty steps for the current pulse volumes and duties, and by
+    // triangle step and noise bit for the current noise volume (see RenderRun); a key that no
+    // state gives makes the first run build them.
+    uint32_t pulseMixKey_ = ~0u;
+    float pulseMix_[64] = {};
+    uint32_t tndMixKey_ = ~0u;
+    float tndMix_[64] = {};
 
-    uint64_t frameCount_ = 0;  // frames completed
-    size_t frameSamples_ = 0;  // samples in the current frame
-    size_t position_ = 0;      // samples of the current frame rendered so far
-    int16_t samples_[kMaxFrameSamples] = {};
+    uint64_t frameCount_ = 0;               // frames completed
+    size_t frameSamples_ = 0;               // samples in the current frame
+    size_t position_ = 0;                   // samples of the current frame rendered so far
+    float samples_[kMaxFrameSamples] = {};  // the frame so far, in output units
 };
 
 }  // namespace chip_sound
