@@ -27,47 +27,50 @@ constexpr std::array<uint8_t, 32> kTriangleSteps = {15, 14, 13, 12, 11, 10, 9,  
                                                     4,  3,  2,  1,  0,  0,  1,  2,  3,  4, 5,
                                                     6,  7,  8,  9,  10, 11, 12, 13, 14, 15};
 
+// First-order filters at the output rate: y = a * (y + x - x') for the high-passes,
+// y = (1 - b) * y + b * x for the low-pass.
+double HighPassFactor(double cutoff) {
+    const double rc = 1 / (2 * M_PI * cutoff);
+    const double dt = 1.0 / kSampleRate;
+    return rc / (rc + dt);
+}
+double LowPassFactor(double cutoff) {
+    const double rc = 1 / (2 * M_PI * cutoff);
+    const double dt = 1.0 / kSampleRate;
+    return dt / (rc + dt);
+}
+const float kHighPass90 = static_cast<float>(HighPassFactor(90));
+const float kHighPass440 = static_cast<float>(HighPassFactor(440));
+const float kLowPassKeep = static_cast<float>(1 - LowPassFactor(14000));
+
 // Full mixer output (about 0.63 with every channel at 15) to 16 bits with headroom for the
-// high-pass overshoot. The filters are linear, so the gain is applied in the mixer tables.
+// high-pass overshoot.
 constexpr double kOutputGain = 40000;
 
-// The console's non-linear mixer, as tables scaled to the output: pulse by p1 + p2, the rest by
-// triangle * 16 + noise (the delta-modulation level stays 0).
+// The console's non-linear mixer, as tables: pulse by p1 + p2, the rest by triangle * 16 +
+// noise (the delta-modulation level stays 0). The filters are linear, so the tables carry the
+// output gain and the low-pass's input factor b, and the filters need no multiply for them.
 struct MixerTables {
     float pulse[31];
     float tnd[16 * 16];
 };
 MixerTables BuildMixerTables() {
+    const double scale = kOutputGain * LowPassFactor(14000);
     MixerTables tables{};
     tables.pulse[0] = 0;
-    for (int n = 1; n < 31; ++n)
-        tables.pulse[n] = static_cast<float>(kOutputGain * 95.88 / (8128.0 / n + 100));
+    for (int n = 1; n < 31; ++n) {
+        tables.pulse[n] = static_cast<float>(scale * 95.88 / (8128.0 / n + 100));
+    }
     for (int t = 0; t < 16; ++t) {
         for (int n = 0; n < 16; ++n) {
             const double sum = t / 8227.0 + n / 12241.0;
             tables.tnd[t * 16 + n] =
-                sum == 0 ? 0.0f : static_cast<float>(kOutputGain * 159.79 / (1 / sum + 100));
+                sum == 0 ? 0.0f : static_cast<float>(scale * 159.79 / (1 / sum + 100));
         }
     }
     return tables;
 }
 const MixerTables kMixer = BuildMixerTables();
-
-// First-order filters at the output rate: y = a * (y + x - x') for the high-passes,
-// y = y + b * (x - y) for the low-pass.
-float HighPassFactor(double cutoff) {
-    const double rc = 1 / (2 * M_PI * cutoff);
-    const double dt = 1.0 / kSampleRate;
-    return static_cast<float>(rc / (rc + dt));
-}
-float LowPassFactor(double cutoff) {
-    const double rc = 1 / (2 * M_PI * cutoff);
-    const double dt = 1.0 / kSampleRate;
-    return static_cast<float>(dt / (rc + dt));
-}
-const float kHighPass90 = HighPassFactor(90);
-const float kHighPass440 = HighPassFactor(440);
-const float kLowPass14k = LowPassFactor(14000);
 
 // Phase increment per sample of a sequencer with `steps` steps per `cyclesPerStep` chip
 // cycles, on a 32-bit phase.
@@ -247,7 +250,10 @@ void RenderSamples(const RunSetup& run, PulseChannel (&pulse)[2], TriangleChanne
     float hp1Out = filter.highPass1Out, hp1In = filter.highPass1In;
     float hp2Out = filter.highPass2Out, hp2In = filter.highPass2In;
     float lpOut = filter.lowPassOut;
-    const float a1 = kHighPass90, a2 = kHighPass440, b = kLowPass14k, keep = 1 - kLowPass14k;
+    const float a1 = kHighPass90, a2 = kHighPass440, keep = kLowPassKeep;
+    // The triangle's table from the noise bit's column when the noise is silent.
+    const float* tndMix = run.tndMix + (kNoiseHeard ? 0 : (shift & 1));
+#pragma GCC unroll 2
     for (size_t i = 0; i < count; ++i) {
         phase1 += run.increment1;
         phase2 += run.increment2;
@@ -262,12 +268,12 @@ void RenderSamples(const RunSetup& run, PulseChannel (&pulse)[2], TriangleChanne
             if (expiries != 0) shift = ShiftNoise(shift, expiries, run.tap);
         }
         const float mixed = run.pulseMix[((phase1 >> 26) & 0x38) | (phase2 >> 29)] +
-                            run.tndMix[((phase3 >> 26) & 0x3E) | (shift & 1)];
+                            tndMix[((phase3 >> 26) & 0x3E) | (kNoiseHeard ? (shift & 1) : 0)];
         hp1Out = a1 * (hp1Out + (mixed - hp1In));
         hp1In = mixed;
         hp2Out = a2 * (hp2Out + (hp1Out - hp2In));
         hp2In = hp1Out;
-        lpOut = keep * lpOut + b * hp2Out;
+        lpOut = keep * lpOut + hp2Out;
         out[i] = lpOut;  // made 16-bit for the whole frame at once (see EndFrame)
     }
     pulse[0].phase = phase1;
@@ -321,8 +327,21 @@ void ChipSynth::RenderRun(size_t count) {
 
     // A filter left to decay in silence would reach the slow subnormal range; far below one
     // output step it is zero.
-    for (float* state : {&filter_.highPass1Out, &filter_.highPass2Out, &filter_.lowPassOut}) {
+    for (float* state : {&filter_.highPass1Out, &filter_.highPass2Out, &filter_.highPass2In,
+                         &filter_.lowPassOut}) {
         if (std::fabs(*state) < 1e-6f) *state = 0;
+    }
+    // Silence once the filters have settled: the input stays what the first high-pass last saw
+    // (pulses and noise silent, the triangle held), so every output sample is 0.
+    const float held = tndMix_[(triangle_.phase >> 26) & 0x3E];
+    if (volumes[0] == 0 && volumes[1] == 0 && noiseVolume == 0 && run.increment3 == 0 &&
+        filter_.highPass1In == held && filter_.highPass1Out == 0 && filter_.highPass2Out == 0 &&
+        filter_.highPass2In == 0 && filter_.lowPassOut == 0) {
+        std::fill_n(samples_ + position_, count, 0.0f);
+        pulse_[0].phase += run.increment1 * static_cast<uint32_t>(count);
+        pulse_[1].phase += run.increment2 * static_cast<uint32_t>(count);
+        position_ += count;
+        return;
     }
     // A silent noise channel keeps its register as it is: nothing hears it until it sounds.
     if (noiseVolume != 0) {
