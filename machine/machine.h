@@ -130,6 +130,12 @@ public:
         [[unlikely]] return PortRead(address);
     }
     [[gnu::always_inline]] void BusWrite(uint16_t address, uint8_t value) {
+        BusWriteTimed(address, value, Cpu.CyclesLeft - 1);
+    }
+    // The windowed processor loop keeps its cycle count (CyclesLeft - 1) in a register and
+    // passes it here: a port write stores it in the record first, so that the sound registers
+    // hear their time.
+    [[gnu::always_inline]] void BusWriteTimed(uint16_t address, uint8_t value, int32_t budget) {
         if (address < 0x2000) {
             WorkRam[address & 0x7FF] = value;
         } else if (address >= 0x8000) [[unlikely]] {
@@ -137,6 +143,7 @@ public:
         } else if (address >= 0x6000) {
             SaveRam[address & 0x1FFF] = value;
         } else [[unlikely]] {
+            Cpu.CyclesLeft = budget + 1;
             PortWrite(address, value);
         }
     }
@@ -183,11 +190,6 @@ public:
         }
         CurrentLine = next;
         return true;
-    }
-    // The processor brings the record's cycle count up to date before these writes (the sound
-    // registers), so that the synthesiser hears each at its emulated time.
-    static bool WriteReadsCycles(uint16_t address) {
-        return static_cast<uint16_t>(address - 0x4000) < 0x18;
     }
     // Machine cycles since the last line-240 message pump, where the synthesiser's frame ends.
     uint32_t SoundFrameCycle() const;

@@ -26,8 +26,10 @@ uint32_t Machine::SoundFrameCycle() const {
     // is parked in SavedCyclesLeft (see EndOfLine).
     const int32_t left =
         Cpu.DeliverPending ? Cpu.CyclesLeft + Cpu.SavedCyclesLeft - 1 : Cpu.CyclesLeft;
+    // Whole lines at the machine's line length: a tracing run counts its budget per
+    // instruction, and then the position is that of the line's start plus the instruction.
     const int32_t lines = (CurrentLine - kVblankLine + kLinesPerFrame) % kLinesPerFrame;
-    const int32_t cycle = lines * Cpu.LineBudget + (Cpu.LineBudget - left);
+    const int32_t cycle = lines * CyclesPerLine + (Cpu.LineBudget - left);
     return cycle < 0 ? 0u : static_cast<uint32_t>(cycle);
 }
 

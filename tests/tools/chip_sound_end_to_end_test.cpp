@@ -141,8 +141,9 @@ TEST_F(ChipSoundEndToEnd, TestCartridgePlaysItsTonesInTheirWindows) {
     for (const Tone& tone : tones) {
         SCOPED_TRACE(tone.name);
         const Window window = Frames(samples, tone.first, tone.last);
-        if (tone.frequency > 0)
+        if (tone.frequency > 0) {
             EXPECT_NEAR(window.Frequency(), tone.frequency, tone.frequency / 100);
+        }
         EXPECT_GT(window.Rms(), tone.minRms);
         EXPECT_LT(window.Rms(), tone.maxRms);
     }
@@ -179,6 +180,14 @@ TEST_F(ChipSoundEndToEnd, SameRunGivesTheSameFileAlsoBesideTheMidiOutputs) {
     const std::vector<uint8_t> first = ReadBytes(scratch.path() / "first.wav");
     EXPECT_GT(first.size(), 44u);
     EXPECT_EQ(first, ReadBytes(scratch.path() / "second.wav"));
+}
+
+TEST_F(ChipSoundEndToEnd, UnwritableWavIsAFileErrorNamingTheFile) {
+    const ProcessResult result =
+        RunIn(scratch.path(), outputs.path(), "--frames 2 --wav missing/out.wav " + TestRom());
+    EXPECT_EQ(result.status, 3);
+    EXPECT_NE(result.err.find("missing/out.wav"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(scratch.path() / "missing"));
 }
 
 // Eight seconds of the demo's tune, from its title into the game (Start pressed at frame 60).
