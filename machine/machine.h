@@ -130,12 +130,6 @@ public:
         [[unlikely]] return PortRead(address);
     }
     [[gnu::always_inline]] void BusWrite(uint16_t address, uint8_t value) {
-        BusWriteTimed(address, value, Cpu.CyclesLeft - 1);
-    }
-    // The windowed processor loop keeps its cycle count (CyclesLeft - 1) in a register and
-    // passes it here: a port write stores it in the record first, so that the sound registers
-    // hear their time.
-    [[gnu::always_inline]] void BusWriteTimed(uint16_t address, uint8_t value, int32_t budget) {
         if (address < 0x2000) {
             WorkRam[address & 0x7FF] = value;
         } else if (address >= 0x8000) [[unlikely]] {
@@ -143,7 +137,6 @@ public:
         } else if (address >= 0x6000) {
             SaveRam[address & 0x1FFF] = value;
         } else [[unlikely]] {
-            Cpu.CyclesLeft = budget + 1;
             PortWrite(address, value);
         }
     }
@@ -191,7 +184,8 @@ public:
         CurrentLine = next;
         return true;
     }
-    // Machine cycles since the last line-240 message pump, where the synthesiser's frame ends.
+    // Machine cycles from the last line-240 message pump (where the synthesiser's frame ends)
+    // to the start of the current line.
     uint32_t SoundFrameCycle() const;
     uint8_t PortRead(uint16_t address);
     void PortWrite(uint16_t address, uint8_t value);

@@ -21,16 +21,14 @@ void SynthWrite(Machine& machine, uint16_t address, uint8_t value) {
 }
 }  // namespace
 
+// A sound write is placed at the start of its line, 115 cycles (64 microseconds, three
+// samples) at most before its own cycle: the processor's fast loop keeps the count within the
+// line in a register, and handing it to port writes costs every instruction of the loop a move
+// (3,000 host instructions in a frame of the demo), synthesiser or not. Line starts also make
+// the sound the same under every run loop (--trace included).
 uint32_t Machine::SoundFrameCycle() const {
-    // During the one-instruction countdown before a deferred interrupt the line's real count
-    // is parked in SavedCyclesLeft (see EndOfLine).
-    const int32_t left =
-        Cpu.DeliverPending ? Cpu.CyclesLeft + Cpu.SavedCyclesLeft - 1 : Cpu.CyclesLeft;
-    // Whole lines at the machine's line length: a tracing run counts its budget per
-    // instruction, and then the position is that of the line's start plus the instruction.
     const int32_t lines = (CurrentLine - kVblankLine + kLinesPerFrame) % kLinesPerFrame;
-    const int32_t cycle = lines * CyclesPerLine + (Cpu.LineBudget - left);
-    return cycle < 0 ? 0u : static_cast<uint32_t>(cycle);
+    return static_cast<uint32_t>(lines * CyclesPerLine);
 }
 
 uint8_t Machine::PortRead(uint16_t address) {

@@ -26,11 +26,6 @@ namespace mf6502_detail {
 // such a read does not break a waiting loop's fixed point; and  bool QuietLineTick()  which
 // does what LineTick would when that only advances the line (answering leNone, calling out to
 // nothing, changing no other state) and answers true, or answers false and changes nothing.
-// A bus whose writes need the time may offer  void BusWriteTimed(uint16_t, uint8_t, int32_t)
-// which the core then calls instead of BusWrite, with the record's CyclesLeft minus one as it
-// would be now (the instruction charged; the core's own count, so that passing it costs
-// nothing): the bus may store CyclesLeft in the record (and only that field), where the writes
-// that need it are, off its common paths.
 template <class Bus>
 concept HasCodeWindows = requires(Bus& bus, uint16_t address, CodeWindow& window) {
     { bus.CodeWindowAt(address, window) } -> std::same_as<bool>;
@@ -139,12 +134,7 @@ struct WindowCore {
     }
     MF6502_ALWAYS_INLINE void Write(uint16_t address, uint8_t value) {
         ++effects;
-        // The instruction's cycles are already charged: the count is the write's time.
-        if constexpr (requires { bus.BusWriteTimed(address, value, r.budget); }) {
-            bus.BusWriteTimed(address, value, r.budget);
-        } else {
-            bus.BusWrite(address, value);
-        }
+        bus.BusWrite(address, value);
         if (Bus::WriteMayRemap(address)) Enter(PC());
     }
     // A push that changes the stack counts as an effect; one that writes what is there already

@@ -121,36 +121,6 @@ TEST(WindowedRun, RandomProgramsRunAsOnTheRecord) {
 
 }  // namespace
 
-// A bus that, like the machine at its sound registers, needs the cycle count at some writes
-// (here the whole port area, so that random programs make many): the windowed loop hands it
-// over (BusWriteTimed), the record loop keeps it on the record. Each such write adds the count,
-// and the deferred-delivery count beside it, to the trace.
-template <class Memory>
-struct TimedWriteBus : ScriptedBus<Memory> {
-    void BusWriteTimed(uint16_t address, uint8_t value, int32_t budget) {
-        this->cpu->CyclesLeft = budget + 1;
-        BusWrite(address, value);
-    }
-    void BusWrite(uint16_t address, uint8_t value) {
-        if (address >= 0x2000 && address < 0x6000) {
-            const CpuState& cpu = *this->cpu;
-            uint64_t hash = Mix(1469598103934665603ull, address);
-            hash = Mix(hash, static_cast<uint32_t>(cpu.CyclesLeft));
-            if (cpu.DeliverPending) hash = Mix(hash, static_cast<uint32_t>(cpu.SavedCyclesLeft));
-            this->script.trace.push_back(hash);
-        }
-        Memory::BusWrite(address, value);
-    }
-};
-
-TEST(WindowedRun, WritesThatReadTheCycleCountSeeItAsOnTheRecord) {
-    for (uint32_t seed = 1; seed <= 200; ++seed) {
-        const Outcome want = RunProgram<TimedWriteBus<FlatBus>>(seed);
-        ExpectSame(RunProgram<TimedWriteBus<WindowedBus>>(seed), want, seed, true);
-        if (HasFailure()) break;
-    }
-}
-
 // A loop that counts in a stack slot (pull, add one, push back) and ends its pass with the same
 // registers: its state is not a fixed point, since the slot changes, so every pass must run.
 // Once the count reaches 16 the loop counts X up as well.
