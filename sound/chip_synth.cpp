@@ -78,12 +78,6 @@ uint32_t PhaseIncrement(uint64_t cyclesPerTurn) {
                                  (cyclesPerTurn * kSampleRate));
 }
 
-// Samples after `frames` frames: round(frames * 48000 / 60.0988).
-uint64_t SamplesAfter(uint64_t frames) {
-    const uint64_t scaled = frames * kSampleRate * 10000;
-    return (scaled + kFrameRateTimes10000 / 2) / kFrameRateTimes10000;
-}
-
 }  // namespace
 
 void Envelope::Write(uint8_t value) {

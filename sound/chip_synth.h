@@ -21,6 +21,10 @@ inline constexpr uint64_t kFrameRateTimes10000 = 600988;
 // Machine cycles of an emulated frame (244 lines of 115 cycles); a write's position is given
 // on this scale and mapped onto the frame's real length.
 inline constexpr uint32_t kFrameMachineCycles = 244 * 115;
+// Samples in the first `frames` frames: round(frames * 48000 / 60.0988).
+constexpr uint64_t SamplesAfter(uint64_t frames) {
+    return (frames * kSampleRate * 10000 + kFrameRateTimes10000 / 2) / kFrameRateTimes10000;
+}
 // The most samples one frame produces (799), with margin.
 inline constexpr size_t kMaxFrameSamples = 1024;
 

@@ -76,7 +76,8 @@ int RunHeadless(const HeadlessOptions& options) {
     std::vector<int16_t> wav;
     if (!options.wavFile.empty()) {
         synth = std::make_unique<ChipSynth>();
-        wav.reserve(static_cast<size_t>(options.frames + 1) * chip_sound::kMaxFrameSamples);
+        // Room for the whole run, so that collecting a frame's samples never allocates.
+        wav.reserve(chip_sound::SamplesAfter(static_cast<uint64_t>(options.frames)));
         host.AttachSynth(*synth, wav);
         machine->Synth = synth.get();
     }
