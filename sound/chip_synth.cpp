@@ -71,8 +71,8 @@ MixerTables BuildMixerTables() {
 }
 const MixerTables kMixer = BuildMixerTables();
 
-// Phase increment per sample of a sequencer with `steps` steps per `cyclesPerStep` chip
-// cycles, on a 32-bit phase.
+// Phase increment per sample, on a 32-bit phase, of a sequence that takes `cyclesPerTurn` chip
+// cycles for one turn.
 uint32_t PhaseIncrement(uint64_t cyclesPerTurn) {
     return static_cast<uint32_t>((static_cast<uint64_t>(kChipClock) << 32) /
                                  (cyclesPerTurn * kSampleRate));
