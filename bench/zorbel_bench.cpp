@@ -1,5 +1,6 @@
 // Benchmarks of the hot paths: whole frames of our cartridges, the processor loop on its own,
-// a full-frame render with sprites, and a bank switch.
+// a full-frame render with sprites, a bank switch, and the chip synthesiser alone and beside the
+// demo.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,10 +12,12 @@
 
 #include "cartridge/cartridge.h"
 #include "cartridge/cartridge_start.h"
+#include "cartridge/machine_state_file.h"
 #include "cartridge/mapper.h"
 #include "machine/machine.h"
-#include "cartridge/machine_state_file.h"
 #include "processor/mf6502.h"
+#include "sound/chip_synth.h"
+#include "sound/synth_sound.h"
 
 namespace {
 
@@ -22,7 +25,13 @@ namespace {
 class FrameHost : public Host {
 public:
     Machine* machine = nullptr;
-    void PumpMessages() override { machine->Running = false; }
+    void PumpMessages() override {
+        machine->Running = false;
+        if (synth != nullptr)
+            benchmark::DoNotOptimize(synth->EndFrame(samples, std::size(samples)));
+    }
+    ChipSynth* synth = nullptr;  // ended at each pump when attached
+    int16_t samples[chip_sound::kMaxFrameSamples] = {};
 };
 
 struct LoadedMachine {
@@ -38,7 +47,7 @@ std::unique_ptr<LoadedMachine> Load(const std::filesystem::path& rom) {
     return loaded;
 }
 
-void BM_Frame(benchmark::State& state, std::filesystem::path rom) {
+void BM_Frame(benchmark::State& state, std::filesystem::path rom, bool withSynth) {
     // Battery files land in the current folder; keep them out of the way.
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(std::filesystem::temp_directory_path());
@@ -49,6 +58,11 @@ void BM_Frame(benchmark::State& state, std::filesystem::path rom) {
         return;
     }
     Machine& m = *loaded->machine;
+    SynthSound synthSound;
+    if (withSynth) {
+        loaded->host.synth = &synthSound.Synth();
+        m.Sound = &synthSound;
+    }
     for (auto _ : state) {
         m.Running = true;
         CpuRun(m.Cpu, m);
@@ -183,6 +197,26 @@ void BM_LoadState(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadState)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The synthesiser alone for one frame with all four channels sounding (the noise at its
+// busiest period), its writes spread over the frame as a music routine's would not be: the
+// worst case per frame.
+void BM_ChipSynthFrame(benchmark::State& state) {
+    auto synth = std::make_unique<ChipSynth>();
+    int16_t samples[chip_sound::kMaxFrameSamples];
+    const uint8_t writes[][2] = {{0x15, 0x0F}, {0x00, 0xBF}, {0x02, 0xFD}, {0x03, 0x00},
+                                 {0x04, 0x7F}, {0x06, 0x20}, {0x07, 0x01}, {0x08, 0xFF},
+                                 {0x0A, 0x80}, {0x0B, 0x00}, {0x0C, 0x3F}, {0x0E, 0x00},
+                                 {0x0F, 0x00}};
+    for (auto _ : state) {
+        for (const auto& write : writes) {
+            synth->Write(static_cast<uint16_t>(0x4000 + write[0]), write[1], 0);
+        }
+        benchmark::DoNotOptimize(synth->EndFrame(samples, std::size(samples)));
+    }
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ChipSynthFrame);
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -195,7 +229,14 @@ int main(int argc, char** argv) {
     }
     std::sort(roms.begin(), roms.end());
     for (const auto& rom : roms) {
-        benchmark::RegisterBenchmark(("BM_Frame/" + rom.stem().string()).c_str(), BM_Frame, rom);
+        benchmark::RegisterBenchmark(("BM_Frame/" + rom.stem().string()).c_str(), BM_Frame, rom,
+                                     false);
+    }
+    // The same frames with the chip synthesiser hearing the sound writes.
+    for (const auto& rom : roms) {
+        if (rom.stem() != "demo") continue;
+        benchmark::RegisterBenchmark(("BM_FrameWithSynth/" + rom.stem().string()).c_str(), BM_Frame,
+                                     rom, true);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

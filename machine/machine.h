@@ -16,6 +16,7 @@
 #include "machine/sound_sink.h"
 #include "processor/mf6502.h"
 
+
 inline constexpr int32_t kCyclesPerLine = 115;
 inline constexpr int kPictureWidth = 256;
 inline constexpr int kPictureHeight = 240;
@@ -196,6 +197,9 @@ public:
         CurrentLine = next;
         return true;
     }
+    // Machine cycles from the last line-240 message pump (where the synthesiser's frame ends)
+    // to the start of the current line.
+    uint32_t SoundFrameCycle() const;
     uint8_t PortRead(uint16_t address);
     void PortWrite(uint16_t address, uint8_t value);
     void ResetMachine();

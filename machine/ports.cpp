@@ -11,7 +11,22 @@ void LogIgnored(Machine& machine, const char* what, uint16_t address) {
     std::snprintf(line, sizeof line, "Ignore %s at address $%04X", what, address);
     machine.Log(line);
 }
+
+// Every sound-register write reaches the installed sound unit, at its place in the frame.
+void SoundRegisterWrite(Machine& machine, uint16_t address, uint8_t value) {
+    if (machine.Sound != nullptr) machine.Sound->RegisterWrite(machine, address, value);
+}
 }  // namespace
+
+// A sound write is placed at the start of its line, 115 cycles (64 microseconds, three
+// samples) at most before its own cycle, for the synthesiser: the processor's fast loop keeps the
+// count within the line in a register, and handing it to port writes costs every instruction of the
+// loop a move (3,000 host instructions in a frame of the demo), synthesiser or not. Line starts
+// also make the sound the same under every run loop (--trace included).
+uint32_t Machine::SoundFrameCycle() const {
+    const int32_t lines = (CurrentLine - kVblankLine + kLinesPerFrame) % kLinesPerFrame;
+    return static_cast<uint32_t>(lines * CyclesPerLine);
+}
 
 uint8_t Machine::PortRead(uint16_t address) {
     switch (address) {
@@ -70,7 +85,10 @@ void Machine::PortWrite(uint16_t address, uint8_t value) {
         case 0x4011:
         case 0x4012:
         case 0x4013:
-        case 0x4017: IoRegs[address - 0x4000] = value; return;
+        case 0x4017:
+            IoRegs[address - 0x4000] = value;
+            SoundRegisterWrite(*this, address, value);
+            return;
         case 0x4002:
         case 0x4003:
         case 0x4006:
@@ -81,11 +99,13 @@ void Machine::PortWrite(uint16_t address, uint8_t value) {
         case 0x400F:
             IoRegs[address - 0x4000] = value;
             if (Sound) Sound->PeriodWrite(*this, (address - 0x4000) >> 2);
+            SoundRegisterWrite(*this, address, value);
             return;
         case 0x4014: SpriteDma(value); return;
         case 0x4015:
             if (Sound) Sound->EnableWrite(*this, value);
             IoRegs[0x15] = value;
+            SoundRegisterWrite(*this, address, value);
             return;
         case 0x4016:
             JoypadStrobe(*this, value);

@@ -16,6 +16,7 @@ void Machine::ResetMachine() {
     DummyRead = true;
     ScrollToggle = false;
     CurrentLine = 0;
+    if (Sound != nullptr) Sound->Reset();  // a sound chip falls silent with the console
     Log("Resetting 6502 engine ...");
     CpuReset(Cpu, *this);
 }

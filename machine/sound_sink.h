@@ -1,6 +1,7 @@
 // What the port dispatcher hands on of the sound registers. The machine itself makes no sound:
-// the sound unit above it (the MIDI translation, a synthesiser) is installed as the machine's
-// `Sound` when a cartridge starts; without one the writes are only stored in IoRegs.
+// the sound unit above it (the MIDI translation, or that with the chip synthesiser beside it)
+// is installed as the machine's `Sound` when a cartridge starts; without one the writes are
+// only stored in IoRegs.
 #pragma once
 
 #include <cstdint>
@@ -15,4 +16,9 @@ public:
     virtual void PeriodWrite(Machine& /*machine*/, int /*channel*/) {}
     // A $4015 write, before the machine stores it.
     virtual void EnableWrite(Machine& /*machine*/, uint8_t /*value*/) {}
+    // Every write to $4000-$4013, $4015 and $4017, after the calls above and after the machine
+    // stored it; Machine::SoundFrameCycle tells where in the frame it happens.
+    virtual void RegisterWrite(Machine& /*machine*/, uint16_t /*address*/, uint8_t /*value*/) {}
+    // The console was reset.
+    virtual void Reset() {}
 };

@@ -21,6 +21,10 @@ void HeadlessHost::AddLog(std::string_view line) {
 void HeadlessHost::PumpMessages() {
     ++frames_;
     if (capture_ != nullptr) capture_->AdvanceFrame();
+    if (synth_ != nullptr) {
+        const size_t count = synth_->EndFrame(frameSamples_, std::size(frameSamples_));
+        samples_->insert(samples_->end(), frameSamples_, frameSamples_ + count);
+    }
     buttons_ = options_.input.ButtonsAt(frames_);
     if (frames_ >= options_.frames && machine_ != nullptr) machine_->Running = false;
 }

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "machine/host.h"
 #include "platform/frame_pacer.h"
+#include "sound/chip_synth.h"
 #include "tools/headless_options.h"
 
 class Machine;
@@ -19,6 +21,11 @@ public:
     HeadlessHost(const HeadlessOptions& options, MidiService& midi, MidiCaptureService* capture);
 
     void Attach(Machine& machine) { machine_ = &machine; }
+    // Each message pump ends the synthesiser's frame and appends its samples to `samples`.
+    void AttachSynth(ChipSynth& synth, std::vector<int16_t>& samples) {
+        synth_ = &synth;
+        samples_ = &samples;
+    }
 
     void AddLog(std::string_view line) override;
     void PumpMessages() override;
@@ -41,4 +48,7 @@ private:
     int64_t lastPresentFrame_ = 0;
     uint8_t buttons_ = 0;  // joypad byte sampled at the end of the current frame
     std::string lastLogLine_;
+    ChipSynth* synth_ = nullptr;
+    std::vector<int16_t>* samples_ = nullptr;
+    int16_t frameSamples_[chip_sound::kMaxFrameSamples] = {};
 };

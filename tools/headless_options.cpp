@@ -18,6 +18,8 @@ const char* const kHeadlessUsage =
     "  --midi-log         print every MIDI short message sent, one per line: \"midi \" and 8 hex\n"
     "                     digits, status byte lowest (e.g. \"midi 00404490\")\n"
     "  --midi FILE        record the MIDI messages as a Standard MIDI File\n"
+    "  --wav FILE         synthesise the sound chip's tone channels and write them as a WAV\n"
+    "                     file (16-bit mono, 48,000 samples/s, one frame = 1/60.0988 s)\n"
     "  --stats            print one last line: frames=N drawn=D seconds=S fps=F\n"
     "  --trace FILE       one line per instruction: PC, opcode, A, X, Y, P, S in hex\n"
     "  --realtime         pace as the window does (default: as fast as possible)\n"
@@ -80,6 +82,8 @@ HeadlessOptions ParseHeadlessOptions(int argc, const char* const* argv) {
             options.midiLog = true;
         } else if (arg == "--midi") {
             options.midiFile = value();
+        } else if (arg == "--wav") {
+            options.wavFile = value();
         } else if (arg == "--stats") {
             options.stats = true;
         } else if (arg == "--trace") {

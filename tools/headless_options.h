@@ -15,6 +15,7 @@ struct HeadlessOptions {
     bool log = false;
     bool midiLog = false;
     std::filesystem::path midiFile;  // empty: no recording
+    std::filesystem::path wavFile;   // empty: no chip synthesis
     bool stats = false;
     std::filesystem::path trace;  // empty: no trace
     bool realtime = false;

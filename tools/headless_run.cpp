@@ -5,14 +5,17 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "cartridge/cartridge.h"
 #include "cartridge/cartridge_start.h"
-#include "machine/machine.h"
 #include "cartridge/machine_state_file.h"
+#include "machine/machine.h"
 #include "platform/cartridge_file.h"
 #include "platform/midi_output.h"
 #include "platform/snapshot_file.h"
+#include "platform/wav_writer.h"
+#include "sound/synth_sound.h"
 #include "tools/headless_host.h"
 #include "tools/trace_bus.h"
 
@@ -56,6 +59,16 @@ int RunHeadless(const HeadlessOptions& options) {
     HeadlessHost host(options, *midi, capture.get());
     auto machine = std::make_unique<Machine>(host);  // large: keep it off the stack
     host.Attach(*machine);
+    // The chip synthesis of the run, beside the MIDI translation.
+    std::unique_ptr<SynthSound> synthSound;
+    std::vector<int16_t> wav;
+    if (!options.wavFile.empty()) {
+        synthSound = std::make_unique<SynthSound>();
+        // Room for the whole run, so that collecting a frame's samples never allocates.
+        wav.reserve(chip_sound::SamplesAfter(static_cast<uint64_t>(options.frames)));
+        host.AttachSynth(synthSound->Synth(), wav);
+        machine->Sound = synthSound.get();
+    }
 
     if (!LoadCartridgeFile(*machine, options.rom)) {
         std::fflush(stdout);
@@ -93,6 +106,7 @@ int RunHeadless(const HeadlessOptions& options) {
     if (!options.snapshot.empty()) {
         WriteSnapshot(options.snapshot, machine->FramePicture, machine->ColorTable);
     }
+    if (synthSound) WriteWav(options.wavFile, wav, chip_sound::kSampleRate);
     if (options.stats) {
         const double fps =
             seconds.count() > 0 ? static_cast<double>(host.Frames()) / seconds.count() : 0.0;

@@ -1,0 +1,443 @@
+#include "sound/chip_synth.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace chip_sound {
+namespace {
+
+// Time below the sample is counted in ticks of 1/65536 chip cycle.
+constexpr int64_t kTicksPerCycle = 65536;
+constexpr int64_t kTicksPerSample =
+    static_cast<int64_t>(kChipClock) * kTicksPerCycle / kSampleRate;  // 37.29 cycles
+
+// Chip cycles from one sequencer step to the next (the first from the $4017 write), and what
+// each step clocks: 1 quarter frame, 2 half frame.
+constexpr uint16_t kFourStepCycles[4] = {7457, 7456, 7458, 7459};
+constexpr uint8_t kFourStepClocks[4] = {1, 3, 1, 3};
+constexpr uint16_t kFiveStepCycles[5] = {7457, 7456, 7458, 7458, 7453};
+constexpr uint8_t kFiveStepClocks[5] = {1, 3, 1, 0, 3};
+
+// The eight steps of each duty, one bit per step.
+constexpr uint8_t kDutySteps[4] = {0b00000010, 0b00000110, 0b00011110, 0b11111001};
+
+constexpr std::array<uint8_t, 32> kTriangleSteps = {15, 14, 13, 12, 11, 10, 9,  8,  7,  6, 5,
+                                                    4,  3,  2,  1,  0,  0,  1,  2,  3,  4, 5,
+                                                    6,  7,  8,  9,  10, 11, 12, 13, 14, 15};
+
+// First-order filters at the output rate: y = a * (y + x - x') for the high-passes,
+// y = (1 - b) * y + b * x for the low-pass.
+double HighPassFactor(double cutoff) {
+    const double rc = 1 / (2 * M_PI * cutoff);
+    const double dt = 1.0 / kSampleRate;
+    return rc / (rc + dt);
+}
+double LowPassFactor(double cutoff) {
+    const double rc = 1 / (2 * M_PI * cutoff);
+    const double dt = 1.0 / kSampleRate;
+    return dt / (rc + dt);
+}
+const float kHighPass90 = static_cast<float>(HighPassFactor(90));
+const float kHighPass440 = static_cast<float>(HighPassFactor(440));
+const float kLowPassKeep = static_cast<float>(1 - LowPassFactor(14000));
+
+// Full mixer output (about 0.63 with every channel at 15) to 16 bits with headroom for the
+// high-pass overshoot.
+constexpr double kOutputGain = 40000;
+
+// The console's non-linear mixer, as tables: pulse by p1 + p2, the rest by triangle * 16 +
+// noise (the delta-modulation level stays 0). The filters are linear, so the tables carry the
+// output gain and the low-pass's input factor b, and the filters need no multiply for them.
+struct MixerTables {
+    float pulse[31];
+    float tnd[16 * 16];
+};
+MixerTables BuildMixerTables() {
+    const double scale = kOutputGain * LowPassFactor(14000);
+    MixerTables tables{};
+    tables.pulse[0] = 0;
+    for (int n = 1; n < 31; ++n) {
+        tables.pulse[n] = static_cast<float>(scale * 95.88 / (8128.0 / n + 100));
+    }
+    for (int t = 0; t < 16; ++t) {
+        for (int n = 0; n < 16; ++n) {
+            const double sum = t / 8227.0 + n / 12241.0;
+            tables.tnd[t * 16 + n] =
+                sum == 0 ? 0.0f : static_cast<float>(scale * 159.79 / (1 / sum + 100));
+        }
+    }
+    return tables;
+}
+const MixerTables kMixer = BuildMixerTables();
+
+// Phase increment per sample, on a 32-bit phase, of a sequence that takes `cyclesPerTurn` chip
+// cycles for one turn.
+uint32_t PhaseIncrement(uint64_t cyclesPerTurn) {
+    return static_cast<uint32_t>((static_cast<uint64_t>(kChipClock) << 32) /
+                                 (cyclesPerTurn * kSampleRate));
+}
+
+}  // namespace
+
+void Envelope::Write(uint8_t value) {
+    loop = value & 0x20;
+    constant = value & 0x10;
+    period = value & 0x0F;
+}
+
+void Envelope::Clock() {
+    if (start) {
+        start = false;
+        decay = 15;
+        divider = period;
+    } else if (divider == 0) {
+        divider = period;
+        if (decay > 0) {
+            --decay;
+        } else if (loop) {
+            decay = 15;
+        }
+    } else {
+        --divider;
+    }
+}
+
+uint32_t PulseChannel::SweepTarget() const {
+    const uint32_t delta = period >> sweepShift;
+    if (!sweepNegate) return period + delta;
+    const uint32_t down = delta + (onesComplement ? 1 : 0);
+    return down > period ? 0 : period - down;
+}
+
+void PulseChannel::ClockSweep() {
+    if (sweepDivider == 0 && sweepEnabled && sweepShift > 0 && !Muted()) {
+        period = static_cast<uint16_t>(SweepTarget());
+    }
+    if (sweepDivider == 0 || sweepReload) {
+        sweepDivider = sweepPeriod;
+        sweepReload = false;
+    } else {
+        --sweepDivider;
+    }
+}
+
+void TriangleChannel::ClockLinear() {
+    if (linearReload) {
+        linear = linearLoad;
+    } else if (linear > 0) {
+        --linear;
+    }
+    if (!control) linearReload = false;
+}
+
+void ChipSynth::Reset() {
+    pulse_[0] = PulseChannel{};
+    pulse_[1] = PulseChannel{};
+    pulse_[0].onesComplement = true;
+    triangle_ = TriangleChannel{};
+    // From the step at level 0, so that the held triangle adds no level before it first plays.
+    triangle_.phase = 16u << 27;
+    noise_ = NoiseChannel{};
+    sequencer_ = FrameSequencer{};
+    sequencer_.ticksLeft = kFourStepCycles[0] * kTicksPerCycle;
+    filter_ = FilterState{};
+    position_ = 0;
+    StartFrame();
+    UpdateIncrements();
+}
+
+void ChipSynth::StartFrame() {
+    frameSamples_ = static_cast<size_t>(SamplesAfter(frameCount_ + 1) - SamplesAfter(frameCount_));
+}
+
+void ChipSynth::UpdateIncrements() {
+    for (PulseChannel& pulse : pulse_) {
+        pulseIncrement_[&pulse - pulse_] = PhaseIncrement(16ull * (pulse.period + 1u));
+    }
+    triangleIncrement_ = PhaseIncrement(32ull * (triangle_.period + 1u));
+}
+
+uint8_t ChipSynth::Status() const {
+    return static_cast<uint8_t>((pulse_[0].length > 0 ? 1 : 0) | (pulse_[1].length > 0 ? 2 : 0) |
+                                (triangle_.length > 0 ? 4 : 0) | (noise_.length > 0 ? 8 : 0));
+}
+
+void ChipSynth::ClockQuarterFrame() {
+    pulse_[0].envelope.Clock();
+    pulse_[1].envelope.Clock();
+    noise_.envelope.Clock();
+    triangle_.ClockLinear();
+}
+
+void ChipSynth::ClockHalfFrame() {
+    for (PulseChannel& pulse : pulse_) {
+        if (!pulse.envelope.loop && pulse.length > 0) --pulse.length;
+        pulse.ClockSweep();
+    }
+    if (!triangle_.control && triangle_.length > 0) --triangle_.length;
+    if (!noise_.envelope.loop && noise_.length > 0) --noise_.length;
+    UpdateIncrements();
+}
+
+void ChipSynth::StepSequencer() {
+    const uint8_t clocks =
+        sequencer_.fiveStep ? kFiveStepClocks[sequencer_.step] : kFourStepClocks[sequencer_.step];
+    if (clocks & 1) ClockQuarterFrame();
+    if (clocks & 2) ClockHalfFrame();
+    const uint8_t steps = sequencer_.fiveStep ? 5 : 4;
+    sequencer_.step = static_cast<uint8_t>((sequencer_.step + 1) % steps);
+    const uint16_t cycles =
+        sequencer_.fiveStep ? kFiveStepCycles[sequencer_.step] : kFourStepCycles[sequencer_.step];
+    sequencer_.ticksLeft += cycles * kTicksPerCycle;
+}
+
+void ChipSynth::RenderTo(size_t position) {
+    position = std::min(position, frameSamples_);
+    while (position_ < position) {
+        const auto wanted = static_cast<int64_t>(position - position_);
+        const int64_t untilStep = (sequencer_.ticksLeft + kTicksPerSample - 1) / kTicksPerSample;
+        const int64_t count = std::min(wanted, untilStep);
+        RenderRun(static_cast<size_t>(count));
+        sequencer_.ticksLeft -= count * kTicksPerSample;
+        if (sequencer_.ticksLeft <= 0) StepSequencer();
+    }
+}
+
+namespace {
+
+// The hot loop's inputs, fixed for a run of samples (no sequencer step, no write inside).
+struct RunSetup {
+    // The mixer's pulse output by the two pulses' duty steps (step 1 * 8 + step 2), and its
+    // triangle-and-noise output by the triangle's step * 2 + the noise register's bit 0.
+    const float* pulseMix;
+    const float* tndMix;
+    uint32_t increment1, increment2, increment3;
+    // The noise timer expires `noiseWhole` or one more times per sample; the rest of a sample
+    // is carried in noiseLeft.
+    unsigned noiseWhole;
+    int64_t noiseRest, noisePeriod;
+    unsigned tap;
+};
+
+// Up to 15 - tap shifts at once: their feedback bits are all in the register already.
+[[gnu::always_inline]] inline uint32_t ShiftNoise(uint32_t shift, unsigned count, unsigned tap) {
+    const unsigned chunk = 15 - tap;
+    do {
+        const unsigned steps = count < chunk ? count : chunk;
+        const uint32_t feedback = (shift ^ (shift >> tap)) & ((1u << steps) - 1);
+        shift = (shift >> steps) | (feedback << (15 - steps));
+        count -= steps;
+    } while (count != 0);
+    return shift;
+}
+
+// One sample per pass: three phase steps, two table reads, the noise timer when the noise is
+// heard, and the three filters (each state through one add and one multiply).
+template <bool kNoiseHeard>
+void RenderSamples(const RunSetup& run, PulseChannel (&pulse)[2], TriangleChannel& triangle,
+                   NoiseChannel& noise, FilterState& filter, float* out, size_t count) {
+    uint32_t phase1 = pulse[0].phase, phase2 = pulse[1].phase, phase3 = triangle.phase;
+    uint32_t shift = noise.shift;
+    int64_t noiseLeft = noise.timerLeft;
+    float hp1Out = filter.highPass1Out, hp1In = filter.highPass1In;
+    float hp2Out = filter.highPass2Out, hp2In = filter.highPass2In;
+    float lpOut = filter.lowPassOut;
+    const float a1 = kHighPass90, a2 = kHighPass440, keep = kLowPassKeep;
+    // The triangle's table from the noise bit's column when the noise is silent.
+    const float* tndMix = run.tndMix + (kNoiseHeard ? 0 : (shift & 1));
+#pragma GCC unroll 2
+    for (size_t i = 0; i < count; ++i) {
+        phase1 += run.increment1;
+        phase2 += run.increment2;
+        phase3 += run.increment3;
+        if constexpr (kNoiseHeard) {
+            unsigned expiries = run.noiseWhole;
+            noiseLeft -= run.noiseRest;
+            if (noiseLeft <= 0) {
+                noiseLeft += run.noisePeriod;
+                ++expiries;
+            }
+            if (expiries != 0) shift = ShiftNoise(shift, expiries, run.tap);
+        }
+        const float mixed = run.pulseMix[((phase1 >> 26) & 0x38) | (phase2 >> 29)] +
+                            tndMix[((phase3 >> 26) & 0x3E) | (kNoiseHeard ? (shift & 1) : 0)];
+        hp1Out = a1 * (hp1Out + (mixed - hp1In));
+        hp1In = mixed;
+        hp2Out = a2 * (hp2Out + (hp1Out - hp2In));
+        hp2In = hp1Out;
+        lpOut = keep * lpOut + hp2Out;
+        out[i] = lpOut;  // made 16-bit for the whole frame at once (see EndFrame)
+    }
+    pulse[0].phase = phase1;
+    pulse[1].phase = phase2;
+    triangle.phase = phase3;
+    noise.shift = static_cast<uint16_t>(shift);
+    noise.timerLeft = noiseLeft;
+    filter = {hp1Out, hp1In, hp2Out, hp2In, lpOut};
+}
+
+}  // namespace
+
+void ChipSynth::RenderRun(size_t count) {
+    // The mix tables change only with the volumes and duties: rebuilt when those did.
+    uint8_t volumes[2];
+    for (int p = 0; p < 2; ++p) {
+        const PulseChannel& pulse = pulse_[p];
+        volumes[p] = pulse.length > 0 && !pulse.Muted() ? pulse.envelope.Volume() : uint8_t{0};
+    }
+    const auto pulseKey = static_cast<uint32_t>(volumes[0] | pulse_[0].duty << 4 | volumes[1] << 8 |
+                                                pulse_[1].duty << 12);
+    if (pulseKey != pulseMixKey_) {
+        pulseMixKey_ = pulseKey;
+        for (int step1 = 0; step1 < 8; ++step1) {
+            const int level1 = (kDutySteps[pulse_[0].duty] >> step1) & 1 ? volumes[0] : 0;
+            for (int step2 = 0; step2 < 8; ++step2) {
+                const int level2 = (kDutySteps[pulse_[1].duty] >> step2) & 1 ? volumes[1] : 0;
+                pulseMix_[step1 * 8 + step2] = kMixer.pulse[level1 + level2];
+            }
+        }
+    }
+    const uint8_t noiseVolume = noise_.length > 0 ? noise_.envelope.Volume() : uint8_t{0};
+    if (noiseVolume != tndMixKey_) {
+        tndMixKey_ = noiseVolume;
+        for (int step = 0; step < 32; ++step) {
+            const int triangle = kTriangleSteps[step] * 16;
+            tndMix_[step * 2] = kMixer.tnd[triangle + noiseVolume];  // bit 0 clear: sounding
+            tndMix_[step * 2 + 1] = kMixer.tnd[triangle];
+        }
+    }
+    RunSetup run;
+    run.pulseMix = pulseMix_;
+    run.tndMix = tndMix_;
+    run.increment1 = pulseIncrement_[0];
+    run.increment2 = pulseIncrement_[1];
+    run.increment3 = triangle_.Stepping() ? triangleIncrement_ : 0;
+    run.noisePeriod = kNoisePeriods[noise_.periodIndex] * kTicksPerCycle;
+    run.noiseWhole = static_cast<unsigned>(kTicksPerSample / run.noisePeriod);
+    run.noiseRest = kTicksPerSample % run.noisePeriod;
+    run.tap = noise_.shortMode ? 6 : 1;
+
+    // A filter left to decay in silence would reach the slow subnormal range; far below one
+    // output step it is zero.
+    for (float* state : {&filter_.highPass1Out, &filter_.highPass2Out, &filter_.highPass2In,
+                         &filter_.lowPassOut}) {
+        if (std::fabs(*state) < 1e-6f) *state = 0;
+    }
+    // Silence once the filters have settled: the input stays what the first high-pass last saw
+    // (pulses and noise silent, the triangle held), so every output sample is 0.
+    const float held = tndMix_[(triangle_.phase >> 26) & 0x3E];
+    if (volumes[0] == 0 && volumes[1] == 0 && noiseVolume == 0 && run.increment3 == 0 &&
+        filter_.highPass1In == held && filter_.highPass1Out == 0 && filter_.highPass2Out == 0 &&
+        filter_.highPass2In == 0 && filter_.lowPassOut == 0) {
+        std::fill_n(samples_ + position_, count, 0.0f);
+        pulse_[0].phase += run.increment1 * static_cast<uint32_t>(count);
+        pulse_[1].phase += run.increment2 * static_cast<uint32_t>(count);
+        position_ += count;
+        return;
+    }
+    // A silent noise channel keeps its register as it is: nothing hears it until it sounds.
+    if (noiseVolume != 0) {
+        RenderSamples<true>(run, pulse_, triangle_, noise_, filter_, samples_ + position_, count);
+    } else {
+        RenderSamples<false>(run, pulse_, triangle_, noise_, filter_, samples_ + position_, count);
+    }
+    position_ += count;
+}
+
+void ChipSynth::Write(uint16_t address, uint8_t value, uint32_t frameCycle) {
+    if (address < 0x4000 || address > 0x4017) return;
+    const uint32_t cycle = std::min(frameCycle, kFrameMachineCycles);
+    RenderTo(
+        static_cast<size_t>(static_cast<uint64_t>(cycle) * frameSamples_ / kFrameMachineCycles));
+
+    const unsigned reg = address - 0x4000;
+    if (reg < 8) {
+        PulseChannel& pulse = pulse_[reg >> 2];
+        switch (reg & 3) {
+            case 0:
+                pulse.duty = value >> 6;
+                pulse.envelope.Write(value);
+                break;
+            case 1:
+                pulse.sweepEnabled = value & 0x80;
+                pulse.sweepPeriod = (value >> 4) & 7;
+                pulse.sweepNegate = value & 0x08;
+                pulse.sweepShift = value & 7;
+                pulse.sweepReload = true;
+                break;
+            case 2: pulse.period = static_cast<uint16_t>((pulse.period & 0x700) | value); break;
+            case 3:
+                pulse.period = static_cast<uint16_t>((pulse.period & 0xFF) | ((value & 7) << 8));
+                if (pulse.enabled) pulse.length = kLengthTable[value >> 3];
+                pulse.envelope.start = true;
+                pulse.phase = 0;
+                break;
+        }
+        UpdateIncrements();
+        return;
+    }
+    switch (reg) {
+        case 0x08:
+            triangle_.control = value & 0x80;
+            triangle_.linearLoad = value & 0x7F;
+            break;
+        case 0x0A:
+            triangle_.period = static_cast<uint16_t>((triangle_.period & 0x700) | value);
+            UpdateIncrements();
+            break;
+        case 0x0B:
+            triangle_.period =
+                static_cast<uint16_t>((triangle_.period & 0xFF) | ((value & 7) << 8));
+            if (triangle_.enabled) triangle_.length = kLengthTable[value >> 3];
+            triangle_.linearReload = true;
+            UpdateIncrements();
+            break;
+        case 0x0C: noise_.envelope.Write(value); break;
+        case 0x0E:
+            noise_.shortMode = value & 0x80;
+            noise_.periodIndex = value & 0x0F;
+            break;
+        case 0x0F:
+            if (noise_.enabled) noise_.length = kLengthTable[value >> 3];
+            noise_.envelope.start = true;
+            break;
+        case 0x15:
+            pulse_[0].enabled = value & 1;
+            pulse_[1].enabled = value & 2;
+            triangle_.enabled = value & 4;
+            noise_.enabled = value & 8;
+            if (!pulse_[0].enabled) pulse_[0].length = 0;
+            if (!pulse_[1].enabled) pulse_[1].length = 0;
+            if (!triangle_.enabled) triangle_.length = 0;
+            if (!noise_.enabled) noise_.length = 0;
+            break;
+        case 0x17:
+            sequencer_.fiveStep = value & 0x80;
+            sequencer_.interruptInhibit = value & 0x40;
+            sequencer_.step = 0;
+            sequencer_.ticksLeft =
+                (sequencer_.fiveStep ? kFiveStepCycles[0] : kFourStepCycles[0]) * kTicksPerCycle;
+            if (sequencer_.fiveStep) {
+                ClockQuarterFrame();
+                ClockHalfFrame();
+            }
+            break;
+        default: break;  // the delta-modulation channel and $4014/$4016 are not ours
+    }
+}
+
+size_t ChipSynth::EndFrame(int16_t* out, size_t capacity) {
+    RenderTo(frameSamples_);
+    const size_t count = std::min(capacity, frameSamples_);
+    // Clamped as floats, then toward zero: a loop the compiler turns into vector instructions.
+    for (size_t i = 0; i < count; ++i) {
+        out[i] = static_cast<int16_t>(std::clamp(samples_[i], -32767.0f, 32767.0f));
+    }
+    ++frameCount_;
+    position_ = 0;
+    StartFrame();
+    return count;
+}
+
+}  // namespace chip_sound
