@@ -12,8 +12,8 @@
 #include <stdexcept>
 
 #include "machine/machine.h"
-#include "platform/bmp_writer.h"
 #include "platform/dx_draw.h"
+#include "platform/snapshot_file.h"
 #include "platform/splash.h"
 #include "shell/nes_form.h"
 
@@ -224,8 +224,14 @@ void TfrmNES::mnuSavesnapshotClick() {
     QFileDialog dialog(this, QStringLiteral("Save snapshot as ..."));
     dialog.setObjectName(QStringLiteral("SaveDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("Windows Bitmap (*.bmp)"));
+    // The bitmap stays the default; the PNG filter switches the added ending.
+    const QString bitmap = QStringLiteral("Windows Bitmap (*.bmp)");
+    const QString png = QStringLiteral("PNG image (*.png)");
+    dialog.setNameFilters({bitmap, png});
     dialog.setDefaultSuffix(QStringLiteral("bmp"));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, png](const QString& filter) {
+        dialog.setDefaultSuffix(filter == png ? QStringLiteral("png") : QStringLiteral("bmp"));
+    });
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     SaveSnapshotTo(dialog.selectedFiles().constFirst());
@@ -233,7 +239,7 @@ void TfrmNES::mnuSavesnapshotClick() {
 
 void TfrmNES::SaveSnapshotTo(const QString& path) {
     try {
-        WriteBmp(path.toStdString(), machine_->FramePicture, machine_->ColorTable);
+        WriteSnapshot(path.toStdString(), machine_->FramePicture, machine_->ColorTable);
     } catch (const std::exception& error) {
         ReportError(QString::fromUtf8(error.what()));
         return;

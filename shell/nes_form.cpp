@@ -3,30 +3,48 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
 
 #include "cartridge/cartridge.h"
 #include "cartridge/cartridge_start.h"
-#include "shell/rom_property_form.h"
 #include "machine/machine.h"
+#include "platform/cartridge_file.h"
 #include "platform/dx_draw.h"
 #include "platform/midi_output.h"
 #include "processor/mf6502.h"
 #include "shell/about_form.h"
+#include "shell/rom_property_form.h"
 #include "shell/setting_form.h"
 #include "shell/settings.h"
 #include "sound/mmcx.h"
 
 namespace {
+// The Load dialog opens in the folder of the newest recent file, else the user's home.
+QString LoadDialogFolder(const std::vector<std::string>& recentFiles) {
+    for (const std::string& entry : recentFiles) {
+        if (entry.empty()) continue;
+        const QFileInfo file(QString::fromStdString(entry));
+        if (file.dir().exists()) return file.absolutePath();
+        break;
+    }
+    return QDir::homePath();
+}
+
 QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
                  const QKeySequence& shortcut = {}) {
     QAction* action = menu->addAction(caption);
@@ -62,6 +80,12 @@ TfrmNES::TfrmNES() : machine_(std::make_unique<Machine>(*this)) {
     Terminal->setReadOnly(true);
     Terminal->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     Terminal->setStyleSheet(QStringLiteral("QPlainTextEdit { background: black; color: yellow; }"));
+    // Shown only while the log is empty: how to start, without a line of its own in the log.
+    Terminal->setPlaceholderText(
+        QStringLiteral("No cartridge loaded.\n\nFile > Load (F1) opens an iNES image (.nes, or a "
+                       ".zip, .7z or .gz holding one); you can also drop a file on this window. "
+                       "File > Play demo starts the bundled game."));
+    setAcceptDrops(true);
     layout->addWidget(Terminal);
     dxDraw = new DXDraw(panel_);
     dxDraw->setObjectName(QStringLiteral("DXDraw"));
@@ -96,6 +120,9 @@ void TfrmNES::CreateMenus() {
     mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     mnuLoadROM = AddItem(mnuFile, "mnuLoadROM", QStringLiteral("&Load..."), Qt::Key_F1);
+    mnuPlayDemo = AddItem(mnuFile, "mnuPlayDemo", QStringLiteral("Play &demo"));
+    mnuPlayDemo->setEnabled(!DemoCartridgePath().isEmpty());
+    connect(mnuPlayDemo, &QAction::triggered, this, &TfrmNES::mnuPlayDemoClick);
     mnuFreeROM = AddItem(mnuFile, "mnuFreeROM", QStringLiteral("&Free"), Qt::Key_F2);
     mnuSavesnapshot =
         AddItem(mnuFile, "mnuSavesnapshot", QStringLiteral("Save snapshot"), Qt::Key_F3);
@@ -244,7 +271,7 @@ void TfrmNES::StartCartridge(const QString& path) {
     try {
         if (!FreeCartridge()) return;  // the old cartridge stays; nothing new starts
         RefreshMidiService();
-        if (!LoadCartridge(m, path.toStdString())) return;
+        if (!LoadCartridgeFile(m, path.toStdString())) return;
         if (!StartLoadedCartridge(m)) return;
         mnuRom->setEnabled(true);
         mnuFreeROM->setEnabled(true);
@@ -276,7 +303,10 @@ void TfrmNES::mnuLoadROMClick() {
         QFileDialog dialog(this, QStringLiteral("Load ROM ..."));
         dialog.setObjectName(QStringLiteral("OpenDialog"));
         dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilters({QStringLiteral("NES Roms (*.NES *.nes)"),
+        dialog.setDirectory(LoadDialogFolder(machine_->RecentFiles));
+        dialog.setNameFilters({QStringLiteral("NES Roms and archives (*.nes *.NES *.zip *.ZIP *.7z "
+                                              "*.7Z *.gz *.GZ)"),
+                               QStringLiteral("NES Roms (*.NES *.nes)"),
                                QStringLiteral("ASM 6502 images (*.EXE *.exe)"),
                                QStringLiteral("All files (*)")});
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
@@ -284,6 +314,34 @@ void TfrmNES::mnuLoadROMClick() {
     } catch (const std::exception& error) {
         ReportError(QString::fromUtf8(error.what()));
     }
+}
+
+void TfrmNES::mnuPlayDemoClick() {
+    const QString demo = DemoCartridgePath();
+    if (!demo.isEmpty()) LoadChosenFile(demo);
+}
+
+QString TfrmNES::DemoCartridgePath() {
+    const QDir binary(QCoreApplication::applicationDirPath());
+    for (const QString& candidate : {binary.filePath(QStringLiteral("roms/demo.nes")),
+                                     binary.filePath(QStringLiteral("../share/zorbel/demo.nes"))}) {
+        if (QFileInfo(candidate).isFile()) return QFileInfo(candidate).canonicalFilePath();
+    }
+    return {};
+}
+
+void TfrmNES::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.constFirst().isLocalFile()) event->acceptProposedAction();
+}
+
+void TfrmNES::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.constFirst().isLocalFile()) return;
+    event->acceptProposedAction();
+    const QString path = urls.constFirst().toLocalFile();
+    // Loaded once the drop has finished, from the event loop, as a menu command would be.
+    QTimer::singleShot(0, this, [this, path] { LoadChosenFile(path); });
 }
 
 void TfrmNES::LoadChosenFile(const QString& path) {

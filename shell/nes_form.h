@@ -35,6 +35,7 @@ public:
     DXDraw* dxDraw = nullptr;
     QMenu* mnuFile = nullptr;
     QAction* mnuLoadROM = nullptr;
+    QAction* mnuPlayDemo = nullptr;  // the bundled demo; enabled when it is found
     QAction* mnuFreeROM = nullptr;
     QAction* mnuSavesnapshot = nullptr;
     QAction* mnuRom = nullptr;
@@ -83,6 +84,10 @@ public:
 public slots:
     void mnuFileClick();
     void mnuLoadROMClick();
+    void mnuPlayDemoClick();
+    // The bundled demo cartridge: beside the binary in the build tree, or in the installed
+    // share/zorbel; empty when neither exists.
+    static QString DemoCartridgePath();
     // What the load command does with the path the open dialog returned: the recent list, then
     // the start.
     void LoadChosenFile(const QString& path);
@@ -103,6 +108,9 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A file dropped on the window loads as File > Load does.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -2,38 +2,43 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QGridLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "machine/machine.h"
 
 namespace {
-QLabel* AddLabel(QWidget* parent, const char* name, const QString& text, int left, int top) {
+// The controls are placed by layouts from the font's own metrics, so no text is cut under any
+// desktop font or scale.
+QLabel* AddLabel(QWidget* parent, const char* name, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->move(left, top);
-    label->adjustSize();
     return label;
 }
 
-QLineEdit* AddEdit(QWidget* parent, const char* name, int left, int top, int width) {
+// A read-only box wide enough for `characters` characters of its font.
+QLineEdit* AddEdit(QWidget* parent, const char* name, int characters) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(left, top, width, 21);
     edit->setReadOnly(true);
     edit->setFocusPolicy(Qt::NoFocus);  // skipped by Tab
+    if (characters > 0) {
+        const QMargins margins = edit->textMargins() + edit->contentsMargins();
+        edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(characters, u'0')) +
+                            margins.left() + margins.right() + 12);
+    }
     return edit;
 }
 
-QCheckBox* AddCheck(QWidget* panel, const char* name, const QString& text, int left, int top) {
+QCheckBox* AddCheck(QWidget* panel, const char* name, const QString& text) {
     auto* check = new QCheckBox(text, panel);
     check->setObjectName(QString::fromLatin1(name));
-    check->move(left, top);
-    check->adjustSize();
     return check;
 }
 
@@ -65,52 +70,71 @@ TfrmROMProperty::TfrmROMProperty(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmROMProperty"));
     setWindowTitle(QStringLiteral("Header Info"));
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(369, 263);
 
-    AddLabel(this, "Label1", QStringLiteral("FileName :"), 16, 20);
-    edFileName = AddEdit(this, "edFileName", 111, 16, 242);
-    AddLabel(this, "Label2", QStringLiteral("Header :"), 16, 44);
-    edHeader = AddEdit(this, "edHeader", 112, 40, 33);
-    AddLabel(this, "Label3", QStringLiteral("Program Pages :"), 16, 68);
-    edProgPages = AddEdit(this, "edProgPages", 112, 64, 33);
-    AddLabel(this, "Label7", QStringLiteral("ROM"), 152, 68);
-    lblROM = AddLabel(this, "lblROM", QString(), 200, 68);
-    AddLabel(this, "Label4", QStringLiteral("Character Pages :"), 16, 92);
-    edCharPages = AddEdit(this, "edCharPages", 112, 88, 33);
-    AddLabel(this, "Label8", QStringLiteral("VROM"), 152, 92);
-    lblVROM = AddLabel(this, "lblVROM", QString(), 200, 92);
+    auto* grid = new QGridLayout;
+    grid->setColumnStretch(3, 1);
+    auto row = [&](int at, const char* labelName, const QString& caption, QLineEdit* edit,
+                   int span = 1) {
+        grid->addWidget(AddLabel(this, labelName, caption), at, 0);
+        grid->addWidget(edit, at, 1, 1, span, Qt::AlignLeft);
+    };
+    edFileName = AddEdit(this, "edFileName", 0);
+    edFileName->setMinimumWidth(edFileName->fontMetrics().horizontalAdvance(QString(28, u'x')));
+    row(0, "Label1", QStringLiteral("FileName :"), edFileName, 3);
+    edHeader = AddEdit(this, "edHeader", 3);
+    row(1, "Label2", QStringLiteral("Header :"), edHeader);
+    edProgPages = AddEdit(this, "edProgPages", 3);
+    row(2, "Label3", QStringLiteral("Program Pages :"), edProgPages);
+    grid->addWidget(AddLabel(this, "Label7", QStringLiteral("ROM")), 2, 2);
+    lblROM = AddLabel(this, "lblROM", QString());
+    grid->addWidget(lblROM, 2, 3);
+    edCharPages = AddEdit(this, "edCharPages", 3);
+    row(3, "Label4", QStringLiteral("Character Pages :"), edCharPages);
+    grid->addWidget(AddLabel(this, "Label8", QStringLiteral("VROM")), 3, 2);
+    lblVROM = AddLabel(this, "lblVROM", QString());
+    grid->addWidget(lblVROM, 3, 3);
 
     auto* pnlCheck = new QFrame(this);
     pnlCheck->setObjectName(QStringLiteral("pnlCheck"));
     pnlCheck->setFrameShape(QFrame::NoFrame);
-    pnlCheck->setGeometry(16, 112, 345, 48);
     pnlCheck->setEnabled(false);  // the boxes only show
-    cbVertMirror = AddCheck(pnlCheck, "cbVertMirror", QStringLiteral("Vertical Mirroring"), 32, 5);
-    cbBattery = AddCheck(pnlCheck, "cbBattery", QStringLiteral("Battery"), 32, 24);
-    cbTrainer = AddCheck(pnlCheck, "cbTrainer", QStringLiteral("Trainer"), 168, 5);
-    cbFourScreen = AddCheck(pnlCheck, "cbFourScreen", QStringLiteral("Four Screen"), 168, 24);
+    cbVertMirror = AddCheck(pnlCheck, "cbVertMirror", QStringLiteral("Vertical Mirroring"));
+    cbBattery = AddCheck(pnlCheck, "cbBattery", QStringLiteral("Battery"));
+    cbTrainer = AddCheck(pnlCheck, "cbTrainer", QStringLiteral("Trainer"));
+    cbFourScreen = AddCheck(pnlCheck, "cbFourScreen", QStringLiteral("Four Screen"));
+    auto* checks = new QGridLayout(pnlCheck);
+    checks->setContentsMargins(16, 0, 0, 0);
+    checks->addWidget(cbVertMirror, 0, 0);
+    checks->addWidget(cbBattery, 1, 0);
+    checks->addWidget(cbTrainer, 0, 1);
+    checks->addWidget(cbFourScreen, 1, 1);
+    grid->addWidget(pnlCheck, 4, 0, 1, 4);
 
-    AddLabel(this, "Label5", QStringLiteral("Mapping :"), 16, 170);
-    edMapping = AddEdit(this, "edMapping", 112, 166, 33);
-    AddLabel(this, "Label6", QStringLiteral("Expansion :"), 16, 194);
-    edEXpansion = AddEdit(this, "edEXpansion", 112, 190, 121);
+    edMapping = AddEdit(this, "edMapping", 3);
+    row(5, "Label5", QStringLiteral("Mapping :"), edMapping);
+    edEXpansion = AddEdit(this, "edEXpansion", 10);
+    row(6, "Label6", QStringLiteral("Expansion :"), edEXpansion, 2);
 
     auto* cartridgeImage = new QLabel(this);
     cartridgeImage->setObjectName(QStringLiteral("Image1"));
-    cartridgeImage->setGeometry(296, 176, 32, 32);
     cartridgeImage->setPixmap(CartridgeIcon());
+    grid->addWidget(cartridgeImage, 5, 3, 2, 1, Qt::AlignCenter);
 
     auto* buttonRule = new QFrame(this);
     buttonRule->setObjectName(QStringLiteral("Bevel1"));
     buttonRule->setFrameShape(QFrame::HLine);
     buttonRule->setFrameShadow(QFrame::Sunken);
-    buttonRule->setGeometry(0, 224, 369, 2);
 
     auto* btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setGeometry(144, 233, 75, 25);
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addWidget(buttonRule);
+    layout->addWidget(btnOK, 0, Qt::AlignHCenter);
+    layout->setSizeConstraint(QLayout::SetFixedSize);  // a fixed dialog, sized to its text
 }
 
 void TfrmROMProperty::Fill(const Machine& machine) {
@@ -119,10 +143,8 @@ void TfrmROMProperty::Fill(const Machine& machine) {
     edHeader->setText(Characters(header, 3));
     edProgPages->setText(QString::number(header[4]));
     lblROM->setText(QString::asprintf("[%d Kb]", header[4] * 16));
-    lblROM->adjustSize();
     edCharPages->setText(QString::number(header[5]));
     lblVROM->setText(QString::asprintf("[%d Kb]", header[5] * 8));
-    lblVROM->adjustSize();
     cbVertMirror->setChecked(machine.Mirroring == 0);
     cbBattery->setChecked((machine.RomFlags & 2) != 0);
     cbTrainer->setChecked((machine.RomFlags & 4) != 0);

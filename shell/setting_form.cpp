@@ -17,6 +17,7 @@
 #include "machine/machine.h"
 #include "platform/dx_draw.h"
 #include "platform/input_component.h"
+#include "platform/sdl_joystick.h"
 #include "shell/nes_form.h"
 
 const std::array<KeyName, 26> KeyNames = {{
@@ -132,7 +133,14 @@ QWidget* TfrmSetting::BuildJoypadPage(int pad, PadLists& lists, QCheckBox*& joys
     joystick = new QCheckBox(QStringLiteral("Joystick enabled"), page);
     joystick->setObjectName(pad == 1 ? QStringLiteral("cbJoy1") : QStringLiteral("cbJoy2"));
     grid->addWidget(joystick, 7, 0, 1, 3);
-    grid->setRowStretch(8, 1);
+    // The pad SDL sees at this joypad's device index, so the user knows which one is meant.
+    const std::string padName = JoystickName(pad - 1);
+    auto* padLabel = new QLabel(
+        padName.empty() ? QStringLiteral("(no pad connected)") : QString::fromStdString(padName),
+        page);
+    padLabel->setObjectName(pad == 1 ? QStringLiteral("lblPad1") : QStringLiteral("lblPad2"));
+    grid->addWidget(padLabel, 8, 0, 1, 3);
+    grid->setRowStretch(9, 1);
 
     if (pad == 1) {
         cb1UP = lists[0], cb1down = lists[1], cb1Left = lists[2], cb1right = lists[3];

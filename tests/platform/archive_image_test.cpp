@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cartridge/cartridge.h"
-#include "tests/platform/test_archives.h"
+#include "tests/support/test_archives.h"
 
 namespace fs = std::filesystem;
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/platform/test_archives.h"
+#include "tests/support/test_archives.h"
 #include "tests/tools/picture_files.h"
 
 namespace fs = std::filesystem;
