@@ -11,34 +11,21 @@
 #include "cartridge/cartridge.h"
 #include "cartridge/cartridge_start.h"
 #include "machine/machine.h"
+#include "tests/support/test_host.h"
 
-class FuzzHost : public Host, private MidiService {
+class FuzzHost : public Host {
 public:
     Machine* machine = nullptr;
     int framesLeft = 0;
-    uint32_t inputSeed = 0;
-
-    // The tone generator may hold an output on this service; it must not outlive the host.
-    ~FuzzHost() override { Retire(); }
+    RandomPad pad;
 
     void PumpMessages() override {
         if (--framesLeft <= 0) machine->Running = false;
     }
-    uint8_t PollInput1() override {
-        inputSeed = inputSeed * 1664525u + 1013904223u;
-        return static_cast<uint8_t>(inputSeed >> 24);
-    }
-    MidiService& Midi() override { return *this; }
+    uint8_t PollInput1() override { return pad.Next(); }
+    MidiService& Midi() override { return midi; }
 
-private:
-    // A device that accepts everything, so the note path runs too.
-    bool Open(MidiHandle& handle) override {
-        handle = 1;
-        return true;
-    }
-    void Reset(MidiHandle) override {}
-    void ShortMsg(MidiHandle, uint32_t) override {}
-    void Close(MidiHandle) override {}
+    AcceptingMidi midi;  // accepts everything, so the note path runs too
 };
 
 // The start every front end uses, on the image at `path`, `frames` frames of play with joypad input
@@ -48,7 +35,7 @@ inline void RunCartridge(const std::filesystem::path& path, int frames, uint32_t
     auto machine = std::make_unique<Machine>(host);
     host.machine = machine.get();
     host.framesLeft = frames;
-    host.inputSeed = inputSeed;
+    host.pad.seed = inputSeed;
     try {
         if (!BootCartridge(*machine, path)) return;
         machine->Running = true;

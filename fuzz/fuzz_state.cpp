@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "cartridge/cartridge.h"
-#include "fuzz/fuzz_host.h"
 #include "cartridge/machine_state_file.h"
+#include "fuzz/fuzz_host.h"
 #include "sound/mmcx.h"
 
 namespace {
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto machine = std::make_unique<Machine>(host);
     Machine& m = *machine;
     host.machine = &m;
-    host.inputSeed = static_cast<uint32_t>(size);
+    host.pad.seed = static_cast<uint32_t>(size);
     try {
         if (!LoadCartridge(m, roms[data[0] % 8 % roms.size()])) return 0;
         ToneStart(host.Midi(), nullptr, 44, 255);

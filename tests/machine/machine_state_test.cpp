@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "cartridge/cartridge.h"
-#include "machine/machine.h"
 #include "cartridge/machine_state_file.h"
+#include "machine/machine.h"
+#include "tests/support/test_machine.h"
 
 namespace fs = std::filesystem;
 
@@ -50,15 +51,6 @@ public:
     uint8_t input = 0;
     std::function<void()> onPump;
     LogMidi midi;
-};
-
-// The machine behind a bus without code windows: CpuRun takes the loop on the record.
-struct PlainBus {
-    Machine& machine;
-    uint8_t BusFetch(uint16_t address) { return machine.BusFetch(address); }
-    uint8_t BusRead(uint16_t address) { return machine.BusRead(address); }
-    void BusWrite(uint16_t address, uint8_t value) { machine.BusWrite(address, value); }
-    LineEvent LineTick() { return machine.LineTick(); }
 };
 
 // Our cartridge started as the window starts it, the MIDI output open.

@@ -17,14 +17,6 @@
 
 namespace {
 
-// The machine behind a bus that offers no code windows: CpuRun takes the record loop.
-struct PlainBus {
-    Machine& machine;
-    uint8_t BusFetch(uint16_t address) { return machine.BusFetch(address); }
-    uint8_t BusRead(uint16_t address) { return machine.BusRead(address); }
-    void BusWrite(uint16_t address, uint8_t value) { machine.BusWrite(address, value); }
-    LineEvent LineTick() { return machine.LineTick(); }
-};
 static_assert(mf6502_detail::HasCodeWindows<Machine>);
 static_assert(!mf6502_detail::HasCodeWindows<PlainBus>);
 

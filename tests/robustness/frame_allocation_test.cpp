@@ -11,6 +11,7 @@
 #include "cartridge/cartridge.h"
 #include "cartridge/cartridge_start.h"
 #include "machine/machine.h"
+#include "tests/support/test_host.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -32,7 +33,7 @@ namespace {
 
 // Runs `frames` frames, pressing pseudo-random buttons, and notes the allocation count at the
 // end of the warm-up and at the end of the run. Logs are counted, not kept.
-class CountingHost : public Host, private MidiService {
+class CountingHost : public Host {
 public:
     Machine* machine = nullptr;
     long warmUpFrames = 0;
@@ -41,9 +42,9 @@ public:
     long atWarmUp = 0;
     long atEnd = 0;
     long logLines = 0;
-    uint32_t seed = 12345;
+    RandomPad pad{.seed = 12345};
+    AcceptingMidi midi;
 
-    ~CountingHost() override { Retire(); }
     void AddLog(std::string_view) override { ++logLines; }
     void PumpMessages() override {
         ++frame;
@@ -53,20 +54,8 @@ public:
             machine->Running = false;
         }
     }
-    uint8_t PollInput1() override {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<uint8_t>(seed >> 24);
-    }
-    MidiService& Midi() override { return *this; }
-
-private:
-    bool Open(MidiHandle& handle) override {
-        handle = 1;
-        return true;
-    }
-    void Reset(MidiHandle) override {}
-    void ShortMsg(MidiHandle, uint32_t) override {}
-    void Close(MidiHandle) override {}
+    uint8_t PollInput1() override { return pad.Next(); }
+    MidiService& Midi() override { return midi; }
 };
 
 TEST(FrameAllocationTest, RunningFramesAllocatesNothing) {

@@ -67,6 +67,29 @@ public:
     std::vector<MidiCall> calls;
 };
 
+// A device that opens every handle and takes every message without keeping it (so the note
+// path runs and nothing allocates).
+class AcceptingMidi final : public MidiService {
+public:
+    ~AcceptingMidi() override { Retire(); }
+    bool Open(MidiHandle& handle) override {
+        handle = 1;
+        return true;
+    }
+    void Reset(MidiHandle) override {}
+    void ShortMsg(MidiHandle, uint32_t) override {}
+    void Close(MidiHandle) override {}
+};
+
+// Joypad buttons from a fixed pseudo-random sequence: the same run for the same seed.
+struct RandomPad {
+    uint32_t seed = 0;
+    uint8_t Next() {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<uint8_t>(seed >> 24);
+    }
+};
+
 class TestHost : public Host {
 public:
     void AddLog(std::string_view line) override { logs.emplace_back(line); }

@@ -44,3 +44,12 @@ struct Write {
 inline void WriteAll(Machine& machine, const std::vector<Write>& writes) {
     for (const Write& w : writes) machine.BusWrite(w.address, w.value);
 }
+
+// The machine behind a bus without code windows: CpuRun takes the loop on the record.
+struct PlainBus {
+    Machine& machine;
+    uint8_t BusFetch(uint16_t address) { return machine.BusFetch(address); }
+    uint8_t BusRead(uint16_t address) { return machine.BusRead(address); }
+    void BusWrite(uint16_t address, uint8_t value) { machine.BusWrite(address, value); }
+    LineEvent LineTick() { return machine.LineTick(); }
+};
