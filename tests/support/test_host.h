@@ -84,6 +84,7 @@ public:
     }
     void RestoreDisplay() override { ++restores; }
     uint8_t PollInput1() override { return input1; }
+    uint8_t PollInput2() override { return input2; }
     MidiService& Midi() override { return midi; }
 
     std::vector<std::string> logs;
@@ -93,6 +94,7 @@ public:
     int presents = 0;
     int restores = 0;
     uint8_t input1 = 0;
+    uint8_t input2 = 0;
     std::function<void()> onPump;
     std::function<void()> onPresent;
     RecordingMidi midi;
