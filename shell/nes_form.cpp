@@ -16,12 +16,12 @@
 
 #include "cartridge/cartridge.h"
 #include "cartridge/cartridge_start.h"
-#include "shell/rom_property_form.h"
 #include "machine/machine.h"
 #include "platform/dx_draw.h"
 #include "platform/midi_output.h"
 #include "processor/mf6502.h"
 #include "shell/about_form.h"
+#include "shell/rom_property_form.h"
 #include "shell/setting_form.h"
 #include "shell/settings.h"
 #include "sound/mmcx.h"
@@ -405,6 +405,12 @@ void TfrmNES::PumpMessages() {
 uint8_t TfrmNES::PollInput1() {
     DXInput1.Update();
     return DXInput1.FirstEightStates();
+}
+
+// --- Joypad 2: its keys and its joystick (device index 1), as joypad 1's ---
+uint8_t TfrmNES::PollInput2() {
+    DXInput2.Update();
+    return DXInput2.FirstEightStates();
 }
 
 MidiService& TfrmNES::Midi() {

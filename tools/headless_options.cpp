@@ -14,6 +14,9 @@ const char* const kHeadlessUsage =
     "                     names from A B Select Start Up Down Left Right with '+', empty for\n"
     "                     none; each item holds from its frame until the next item\n"
     "                     (e.g. \"30:Start,32:,100:A+Right\")\n"
+    "  --input2 SCRIPT    joypad 2 over time, as --input\n"
+    "  --draw-every-frame draw and present every frame instead of one in three\n"
+    "  --version          print the version and exit\n"
     "  --log              print every log line to standard output as it is added\n"
     "  --midi-log         print every MIDI short message sent, one per line: \"midi \" and 8 hex\n"
     "                     digits, status byte lowest (e.g. \"midi 00404490\")\n"
@@ -76,6 +79,18 @@ HeadlessOptions ParseHeadlessOptions(int argc, const char* const* argv) {
             } catch (const InputScriptError& e) {
                 throw UsageError(std::string("--input: ") + e.what());
             }
+        } else if (arg == "--input2") {
+            const std::string_view script = value();
+            try {
+                options.input2 = InputScript::Parse(script);
+            } catch (const InputScriptError& e) {
+                throw UsageError(std::string("--input2: ") + e.what());
+            }
+        } else if (arg == "--draw-every-frame") {
+            options.drawEveryFrame = true;
+        } else if (arg == "--version") {
+            options.version = true;
+            return options;  // nothing else is needed, not even a ROM
         } else if (arg == "--log") {
             options.log = true;
         } else if (arg == "--midi-log") {
