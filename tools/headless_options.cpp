@@ -64,6 +64,15 @@ HeadlessOptions ParseHeadlessOptions(int argc, const char* const* argv) {
             }
             return argv[++i];
         };
+        // An input script for the joypad `arg` names.
+        const auto script = [&]() {
+            const std::string_view text = value();
+            try {
+                return InputScript::Parse(text);
+            } catch (const InputScriptError& e) {
+                throw UsageError(std::string(arg) + ": " + e.what());
+            }
+        };
         if (arg == "--frames") {
             options.frames = ParseFrames(value());
         } else if (arg == "--snapshot") {
@@ -73,19 +82,9 @@ HeadlessOptions ParseHeadlessOptions(int argc, const char* const* argv) {
                 throw UsageError("--snapshot needs a file name ending in .bmp or .png");
             }
         } else if (arg == "--input") {
-            const std::string_view script = value();
-            try {
-                options.input = InputScript::Parse(script);
-            } catch (const InputScriptError& e) {
-                throw UsageError(std::string("--input: ") + e.what());
-            }
+            options.input = script();
         } else if (arg == "--input2") {
-            const std::string_view script = value();
-            try {
-                options.input2 = InputScript::Parse(script);
-            } catch (const InputScriptError& e) {
-                throw UsageError(std::string("--input2: ") + e.what());
-            }
+            options.input2 = script();
         } else if (arg == "--draw-every-frame") {
             options.drawEveryFrame = true;
         } else if (arg == "--version") {
