@@ -64,6 +64,8 @@ public:
     // Polls joypad 1's input component; bit n is input state n (up, down, left, right,
     // buttons 1-4).
     virtual uint8_t PollInput1() { return 0; }
+    // Polls joypad 2's input component, in the same bit order.
+    virtual uint8_t PollInput2() { return 0; }
     // The MIDI output the machine's notes go to; none by default.
     virtual MidiService& Midi() { return noMidi_; }
 

@@ -27,8 +27,14 @@ void JoypadStrobe(Machine& machine, uint8_t value) {
 }
 
 // The input states come as up, down, left, right, buttons 1-4 in bits 0-7; the console reads
-// A, B, Select, Start first, so the two halves change places. Joypad 2 is never sampled.
+// A, B, Select, Start first, so the two halves change places. Both joypads are sampled alike.
+namespace {
+uint8_t PadFromStates(uint8_t states) {
+    return static_cast<uint8_t>((states << 4) | (states >> 4));
+}
+}  // namespace
+
 void Machine::SampleInput() {
-    const uint8_t states = host.PollInput1();
-    Pad1State = static_cast<uint8_t>((states << 4) | (states >> 4));
+    Pad1State = PadFromStates(host.PollInput1());
+    Pad2State = PadFromStates(host.PollInput2());
 }

@@ -2,7 +2,7 @@
 #include "machine/picture_bits.h"
 
 namespace {
-constexpr int32_t kSkippedFrames = 2;  // one frame in three is drawn
+constexpr int32_t kSkippedFrames = 2;  // one frame in three is drawn, unless DrawEveryFrame
 }  // namespace
 
 LineEvent Machine::LineTick() {
@@ -21,7 +21,7 @@ LineEvent Machine::LineTick() {
         } else {
             RenderBand(BandStart, kLastPictureLine);
             BandStart = kLastPictureLine + 1;
-            FrameSkip = kSkippedFrames;
+            FrameSkip = DrawEveryFrame ? 0 : kSkippedFrames;
             MarkMemoryChanged();
             host.PresentFrame();
         }

@@ -117,6 +117,11 @@ public:
     BackgroundColorTables BackgroundColors;  // rebuilt by the renderer when the palette changes
     Host& host;
 
+    // --- Smooth drawing ---------------------------------------------------------------------
+    // Stored setting "DrawEveryFrame": draw and present every frame instead of one in three.
+    // Only the picture and the presentations depend on it, never the rest of the machine.
+    bool DrawEveryFrame = false;
+
     // --- Loading a state inside the message pump (cartridge/machine_state_file.h) -----------
     // True while LineTick waits in the host's message pump.
     bool InMessagePump = false;

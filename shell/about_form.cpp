@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include "zorbel_version.h"
+
 TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About "));
@@ -15,7 +17,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     txtCredits->setReadOnly(true);
     txtCredits->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtCredits->setPlainText(QStringList{
-        QStringLiteral("Zorbel..."),
+        QStringLiteral("Zorbel %1").arg(QLatin1String(kZorbelVersion)),
         QString(),
         QStringLiteral("Written by the Zorbel developers."),
         QString(),

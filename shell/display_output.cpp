@@ -15,6 +15,7 @@
 #include "platform/dx_draw.h"
 #include "platform/snapshot_file.h"
 #include "platform/splash.h"
+#include "shell/frame_rate_readout.h"
 #include "shell/nes_form.h"
 
 namespace {
@@ -199,20 +200,15 @@ void TfrmNES::PresentFrame() {
     picture.setColorTable(dxDraw->Palette());
     QPainter painter(&dxDraw->Surface());
     painter.drawImage(QRect(0, 0, m.ViewWidth, m.ViewHeight), picture, QRect(0, 0, 255, 239));
-    ++m.FpsFrames;
+    // Counted whether or not it is shown, so that turning it on shows a current figure.
+    fpsShown_ = CountPresentation(m.FpsLastTick, m.FpsFrames, TickCount(), fpsShown_);
     if (m.ViewFrequency) {
-        const int32_t now = TickCount();
-        double rate = 0.0;
-        if (m.FpsLastTick != 0 && m.FpsLastTick != now)
-            rate = m.FpsFrames * 1000.0 / (now - m.FpsLastTick);
-        m.FpsLastTick = now;
-        m.FpsFrames = 0;
         painter.setPen(Qt::white);
         QFont font = painter.font();
         font.setPointSize(8);
         painter.setFont(font);
         painter.drawText(QRect(0, 0, dxDraw->Surface().width(), 40), Qt::AlignLeft | Qt::AlignTop,
-                         QString::asprintf("%2.2f FPS", rate));
+                         QString::asprintf("%2.2f FPS", fpsShown_));
     }
     painter.end();
     dxDraw->Flip();

@@ -2,10 +2,18 @@
 #include <QApplication>
 #include <QTimer>
 #include <QWindow>
+#include <cstdio>
+#include <cstring>
 
 #include "shell/nes_form.h"
+#include "zorbel_version.h"
 
 int main(int argc, char* argv[]) {
+    // Answered before Qt starts, so that it works without a display.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("Zorbel %s\n", kZorbelVersion);
+        return 0;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zorbel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Zorbel"));

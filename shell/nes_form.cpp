@@ -465,6 +465,12 @@ uint8_t TfrmNES::PollInput1() {
     return DXInput1.FirstEightStates();
 }
 
+// --- Joypad 2: its keys and its joystick (device index 1), as joypad 1's ---
+uint8_t TfrmNES::PollInput2() {
+    DXInput2.Update();
+    return DXInput2.FirstEightStates();
+}
+
 MidiService& TfrmNES::Midi() {
     if (!midi_) RefreshMidiService();
     return *midi_;

@@ -79,6 +79,7 @@ public:
     void PresentFrame() override;
     void RestoreDisplay() override;
     uint8_t PollInput1() override;
+    uint8_t PollInput2() override;
     MidiService& Midi() override;
 
 public slots:
@@ -155,6 +156,8 @@ private:
     int runDepth_ = 0;
     int maxRunDepth_ = 0;
     int presentCount_ = 0;
+    // --- Frame-rate read-out: the figure shown (shell/frame_rate_readout.h) ---
+    double fpsShown_ = 0.0;
     int pumpCount_ = 0;
     int framesSincePresent_ = 0;
     FramePacer pacer_;

@@ -199,6 +199,12 @@ QWidget* TfrmSetting::BuildScreenPage() {
     layout->addWidget(gbWindow);
     layout->addWidget(ckViewFreq);
     layout->addLayout(midi);
+
+    // --- Smooth drawing ---
+    ckDrawEveryFrame = new QCheckBox(QStringLiteral("Draw every frame"), page);
+    ckDrawEveryFrame->setObjectName(QStringLiteral("ckDrawEveryFrame"));
+    layout->addWidget(ckDrawEveryFrame);
+
     layout->addStretch();
     return page;
 }
@@ -246,6 +252,9 @@ void TfrmSetting::FormCreate(const DisplayModeLister& listModes, const ErrorRepo
 
     midiPreselected_ = MidiChoiceIndex(machine_.MidiOutput);
     cbMidiOutput->setCurrentIndex(midiPreselected_);
+
+    // --- Smooth drawing ---
+    ckDrawEveryFrame->setChecked(machine_.DrawEveryFrame);
 }
 
 void TfrmSetting::rbNormalClick(QAbstractButton* sender) {
@@ -272,6 +281,9 @@ void TfrmSetting::btnOKClick() {
     if (midi >= 0 && midi != midiPreselected_) {
         machine_.MidiOutput = cbMidiOutput->currentData().toString().toStdString();
     }
+
+    // --- Smooth drawing: takes effect from the next frame on ---
+    machine_.DrawEveryFrame = ckDrawEveryFrame->isChecked();
     accept();
 }
 

@@ -1,5 +1,5 @@
 // The Configuration dialog: joypad keys and joysticks, the view for the next start with its
-// full-screen display mode, the frame-rate read-out and the MIDI output.
+// full-screen display mode, the frame-rate read-out, the MIDI output and smooth drawing.
 #pragma once
 
 #include <QDialog>
@@ -82,6 +82,8 @@ public:
     QComboBox* cbMidiOutput = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
+    // --- Smooth drawing: "Draw every frame" (DrawEveryFrame), on the Screen page ---
+    QCheckBox* ckDrawEveryFrame = nullptr;
 
 private:
     using PadLists = std::array<QComboBox*, 8>;  // Up, Down, Left, Right, A, B, Start, Select

@@ -128,6 +128,8 @@ void LoadSettings(Machine& machine, const ErrorReport& report) {
         machine.RecentFiles.push_back(reader.String(QStringLiteral("MRU%1").arg(i)));
     }
     machine.MidiOutput = reader.String(QStringLiteral("MidiOutput"));
+    // --- Smooth drawing: 0 draws one frame in three ---
+    machine.DrawEveryFrame = reader.Dword(QStringLiteral("DrawEveryFrame"), 0) != 0;
 }
 
 void SaveSettings(const Machine& machine, const ErrorReport& report) {
@@ -149,6 +151,8 @@ void SaveSettings(const Machine& machine, const ErrorReport& report) {
         settings.setValue(QStringLiteral("MRU%1").arg(i), QString::fromStdString(entry));
     }
     settings.setValue(QStringLiteral("MidiOutput"), QString::fromStdString(machine.MidiOutput));
+    // --- Smooth drawing ---
+    settings.setValue(QStringLiteral("DrawEveryFrame"), machine.DrawEveryFrame ? 1 : 0);
     // The file is written in one piece, so a refusal refuses every value; name the first.
     settings.sync();
     if (settings.status() == QSettings::AccessError && report) {

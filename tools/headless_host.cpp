@@ -7,7 +7,11 @@
 
 HeadlessHost::HeadlessHost(const HeadlessOptions& options, MidiService& midi,
                            MidiCaptureService* capture)
-    : options_(options), midi_(midi), capture_(capture), buttons_(options.input.ButtonsAt(0)) {}
+    : options_(options),
+      midi_(midi),
+      capture_(capture),
+      buttons_(options.input.ButtonsAt(0)),
+      buttons2_(options.input2.ButtonsAt(0)) {}
 
 void HeadlessHost::AddLog(std::string_view line) {
     lastLogLine_.assign(line);
@@ -26,6 +30,7 @@ void HeadlessHost::PumpMessages() {
         samples_->insert(samples_->end(), frameSamples_, frameSamples_ + count);
     }
     buttons_ = options_.input.ButtonsAt(frames_);
+    buttons2_ = options_.input2.ButtonsAt(frames_);
     if (frames_ >= options_.frames && machine_ != nullptr) machine_->Running = false;
 }
 
@@ -39,4 +44,8 @@ void HeadlessHost::PresentFrame() {
 
 uint8_t HeadlessHost::PollInput1() {
     return InputStatesFromPad(buttons_);
+}
+
+uint8_t HeadlessHost::PollInput2() {
+    return InputStatesFromPad(buttons2_);
 }

@@ -31,6 +31,7 @@ public:
     void PumpMessages() override;
     void PresentFrame() override;
     uint8_t PollInput1() override;
+    uint8_t PollInput2() override;
     MidiService& Midi() override { return midi_; }
 
     int64_t Frames() const { return frames_; }
@@ -46,7 +47,8 @@ private:
     int64_t frames_ = 0;  // message pumps so far: frames completed
     int64_t drawn_ = 0;
     int64_t lastPresentFrame_ = 0;
-    uint8_t buttons_ = 0;  // joypad byte sampled at the end of the current frame
+    uint8_t buttons_ = 0;   // joypad byte sampled at the end of the current frame
+    uint8_t buttons2_ = 0;  // the same for joypad 2
     std::string lastLogLine_;
     ChipSynth* synth_ = nullptr;
     std::vector<int16_t>* samples_ = nullptr;

@@ -14,6 +14,9 @@ const char* const kHeadlessUsage =
     "                     names from A B Select Start Up Down Left Right with '+', empty for\n"
     "                     none; each item holds from its frame until the next item\n"
     "                     (e.g. \"30:Start,32:,100:A+Right\")\n"
+    "  --input2 SCRIPT    joypad 2 over time, as --input\n"
+    "  --draw-every-frame draw and present every frame instead of one in three\n"
+    "  --version          print the version and exit\n"
     "  --log              print every log line to standard output as it is added\n"
     "  --midi-log         print every MIDI short message sent, one per line: \"midi \" and 8 hex\n"
     "                     digits, status byte lowest (e.g. \"midi 00404490\")\n"
@@ -61,6 +64,15 @@ HeadlessOptions ParseHeadlessOptions(int argc, const char* const* argv) {
             }
             return argv[++i];
         };
+        // An input script for the joypad `arg` names.
+        const auto script = [&]() {
+            const std::string_view text = value();
+            try {
+                return InputScript::Parse(text);
+            } catch (const InputScriptError& e) {
+                throw UsageError(std::string(arg) + ": " + e.what());
+            }
+        };
         if (arg == "--frames") {
             options.frames = ParseFrames(value());
         } else if (arg == "--snapshot") {
@@ -70,12 +82,14 @@ HeadlessOptions ParseHeadlessOptions(int argc, const char* const* argv) {
                 throw UsageError("--snapshot needs a file name ending in .bmp or .png");
             }
         } else if (arg == "--input") {
-            const std::string_view script = value();
-            try {
-                options.input = InputScript::Parse(script);
-            } catch (const InputScriptError& e) {
-                throw UsageError(std::string("--input: ") + e.what());
-            }
+            options.input = script();
+        } else if (arg == "--input2") {
+            options.input2 = script();
+        } else if (arg == "--draw-every-frame") {
+            options.drawEveryFrame = true;
+        } else if (arg == "--version") {
+            options.version = true;
+            return options;  // nothing else is needed, not even a ROM
         } else if (arg == "--log") {
             options.log = true;
         } else if (arg == "--midi-log") {

@@ -21,6 +21,12 @@ struct HeadlessOptions {
     bool realtime = false;
     std::filesystem::path loadState;  // empty: start from the reset
     std::filesystem::path saveState;  // empty: none
+    // --- Joypad 2 ---
+    InputScript input2;
+    // --- Smooth drawing ---
+    bool drawEveryFrame = false;
+    // --- Version: print it and run nothing ---
+    bool version = false;
 };
 
 class UsageError : public std::invalid_argument {

@@ -59,6 +59,7 @@ int RunHeadless(const HeadlessOptions& options) {
     HeadlessHost host(options, *midi, capture.get());
     auto machine = std::make_unique<Machine>(host);  // large: keep it off the stack
     host.Attach(*machine);
+    machine->DrawEveryFrame = options.drawEveryFrame;
     // The chip synthesis of the run, beside the MIDI translation.
     std::unique_ptr<SynthSound> synthSound;
     std::vector<int16_t> wav;

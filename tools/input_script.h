@@ -1,4 +1,4 @@
-// Joypad 1 over time for the headless runner: "FRAME:BUTTONS,..." items, each holding from its
+// A joypad over time for the headless runner: "FRAME:BUTTONS,..." items, each holding from its
 // frame until the next one, e.g. "30:Start,32:,100:A+Right".
 #pragma once
 

@@ -5,6 +5,7 @@
 
 #include "tools/headless_options.h"
 #include "tools/headless_run.h"
+#include "zorbel_version.h"
 
 int main(int argc, char** argv) {
     HeadlessOptions options;
@@ -13,6 +14,10 @@ int main(int argc, char** argv) {
     } catch (const UsageError& e) {
         std::fprintf(stderr, "zorbel-headless: %s\n%s", e.what(), kHeadlessUsage);
         return kExitUsage;
+    }
+    if (options.version) {
+        std::printf("Zorbel %s\n", kZorbelVersion);
+        return kExitOk;
     }
     try {
         return RunHeadless(options);

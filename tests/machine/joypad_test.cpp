@@ -54,12 +54,32 @@ TEST_F(JoypadTest, ReadsKeepCyclingWhileStrobeIsHigh) {
     EXPECT_EQ(ReadPad1(3), (std::vector<int>{1, 0, 0}));
 }
 
-TEST_F(JoypadTest, JoypadTwoReadsZeroAndAdvances) {
-    host.input1 = 0xFF;
+TEST_F(JoypadTest, JoypadTwoReportsItsOwnButtonsInConsoleOrderOnFourSeventeen) {
+    host.input1 = 0x18;  // button 1 and right: A and Right
+    host.input2 = 0x62;  // down, buttons 2 and 3: B, Select and Down
     machine.SampleInput();
     Strobe();
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(machine.BusRead(0x4017), 0);
-    EXPECT_EQ(machine.Pad2Bit, 3);
+    std::vector<int> pad2;
+    for (int i = 0; i < 10; ++i) pad2.push_back(machine.BusRead(0x4017));
+    EXPECT_EQ(pad2, (std::vector<int>{0, 1, 1, 0, 0, 1, 0, 0, 0, 1}));
+    EXPECT_EQ(machine.Pad2Bit, 2);
+    // Joypad 2's reads left joypad 1's counter alone; one strobe restarts both.
+    EXPECT_EQ(ReadPad1(3), (std::vector<int>{1, 0, 0}));
+    Strobe();
+    EXPECT_EQ(machine.BusRead(0x4017), 0);
+    EXPECT_EQ(machine.BusRead(0x4017), 1);
+    EXPECT_EQ(ReadPad1(1), (std::vector<int>{1}));
+}
+
+TEST_F(JoypadTest, BothJoypadsAreSampledAtTheVblankLine) {
+    host.input1 = 0x80;  // button 4: Start
+    host.input2 = 0x01;  // up
+    while (machine.CurrentLine != kVblankLine - 1) machine.LineTick();
+    EXPECT_EQ(machine.Pad1State, 0);
+    EXPECT_EQ(machine.Pad2State, 0);
+    machine.LineTick();
+    EXPECT_EQ(machine.Pad1State, 0x08);
+    EXPECT_EQ(machine.Pad2State, 0x10);
 }
 
 TEST_F(JoypadTest, SamplingExchangesTheHalvesOfTheInputStates) {
@@ -75,9 +95,10 @@ TEST_F(JoypadTest, SamplingExchangesTheHalvesOfTheInputStates) {
     };
     for (const Case& c : cases) {
         host.input1 = c.states;
+        host.input2 = c.states;
         machine.SampleInput();
         EXPECT_EQ(machine.Pad1State, c.pad) << std::hex << int{c.states};
-        EXPECT_EQ(machine.Pad2State, 0);
+        EXPECT_EQ(machine.Pad2State, c.pad) << std::hex << int{c.states};
     }
 }
 

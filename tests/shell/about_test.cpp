@@ -6,9 +6,11 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include "settings_qt_app.h"
+#include "zorbel_version.h"
 
 namespace {
 TEST(AboutTest, CaptionMemoAndDefaultButton) {
@@ -18,7 +20,12 @@ TEST(AboutTest, CaptionMemoAndDefaultButton) {
     EXPECT_TRUE(dialog.txtCredits->isReadOnly());
     const QStringList lines = dialog.txtCredits->toPlainText().split('\n');
     ASSERT_EQ(lines.size(), 10);
-    EXPECT_EQ(lines[0], "Zorbel...");
+    // The one version number the build sets, in the form project() gives it.
+    EXPECT_EQ(lines[0], QStringLiteral("Zorbel ") + QLatin1String(kZorbelVersion));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Zorbel \\d+\\.\\d+\\.\\d+$"))
+                    .match(lines[0])
+                    .hasMatch())
+        << lines[0].toStdString();
     EXPECT_EQ(lines[1], "");
     EXPECT_EQ(lines[2], "Written by the Zorbel developers.");
     EXPECT_EQ(lines[3], "");

@@ -87,6 +87,9 @@ TEST_F(SettingFormTest, OpensWithTheStoredDefaults) {
     EXPECT_FALSE(dialog->cbJoy1->isChecked());
     EXPECT_FALSE(dialog->cbJoy2->isChecked());
     EXPECT_EQ(dialog->cbMidiOutput->currentText(), "Built-in synthesiser");
+    EXPECT_FALSE(dialog->ckDrawEveryFrame->isChecked());
+    EXPECT_EQ(dialog->ckDrawEveryFrame->text(), "Draw every frame");
+    EXPECT_EQ(dialog->ckDrawEveryFrame->parentWidget(), dialog->tsScreen);
     EXPECT_TRUE(dialog->btnOK->isDefault());
     EXPECT_TRUE(errors_.empty());
 
@@ -160,6 +163,7 @@ TEST_F(SettingFormTest, OkStoresTheChoicesAndAppliesTheBindings) {
         dialog.cbJoy1->setChecked(true);
         dialog.rbDouble->click();
         dialog.ckViewFreq->setChecked(true);
+        dialog.ckDrawEveryFrame->setChecked(true);
         dialog.btnOK->click();
     });
     EXPECT_TRUE(ok);
@@ -172,6 +176,7 @@ TEST_F(SettingFormTest, OkStoresTheChoicesAndAppliesTheBindings) {
     EXPECT_EQ(machine_->ViewMode, 1);
     EXPECT_EQ(machine_->ScreenMode, "800x600x16");  // kept for a later full screen
     EXPECT_TRUE(machine_->ViewFrequency);
+    EXPECT_TRUE(machine_->DrawEveryFrame);
     // In force at once: A is button 1 (state 4), Select button 3 (state 6), Start state 7.
     EXPECT_EQ(input1_.KeyTable[4][0], 16);
     EXPECT_EQ(input1_.KeyTable[6][0], 96);
@@ -182,8 +187,11 @@ TEST_F(SettingFormTest, OkStoresTheChoicesAndAppliesTheBindings) {
     auto dialog = Open();
     dialog->rbFull->click();
     EXPECT_EQ(dialog->cbDisplay->currentText(), "800x600x16");
+    EXPECT_TRUE(dialog->ckDrawEveryFrame->isChecked());  // the stored setting preselects it
+    dialog->ckDrawEveryFrame->setChecked(false);
     dialog->cbDisplay->setCurrentIndex(2);
     dialog->btnOKClick();
+    EXPECT_FALSE(machine_->DrawEveryFrame);
     EXPECT_EQ(machine_->ViewMode, 2);
     EXPECT_EQ(machine_->ScreenMode, "1024x768x32");
 }
@@ -196,6 +204,7 @@ TEST_F(SettingFormTest, CancelChangesNothing) {
         dialog.rbFull->click();
         dialog.ckViewFreq->setChecked(true);
         dialog.cbMidiOutput->setCurrentIndex(2);
+        dialog.ckDrawEveryFrame->setChecked(true);
         dialog.btnCancel->click();
     });
     EXPECT_FALSE(ok);
@@ -204,6 +213,7 @@ TEST_F(SettingFormTest, CancelChangesNothing) {
     EXPECT_EQ(machine_->ViewMode, 0);
     EXPECT_FALSE(machine_->ViewFrequency);
     EXPECT_EQ(machine_->MidiOutput, "");
+    EXPECT_FALSE(machine_->DrawEveryFrame);
     EXPECT_EQ(input1_.KeyTable[4][0], 33);
     EXPECT_FALSE(input2_.JoystickEnabled);
 }

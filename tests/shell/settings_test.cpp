@@ -87,6 +87,7 @@ TEST_F(SettingsTest, FreshFileGivesDefaultsAndExitWritesEveryValue) {
     EXPECT_EQ(machine->ViewMode, 0);
     EXPECT_EQ(machine->ScreenMode, "");
     EXPECT_EQ(machine->MidiOutput, "");
+    EXPECT_FALSE(machine->DrawEveryFrame);  // one frame in three
     for (size_t i = 0; i < 8; ++i) {
         EXPECT_EQ(machine->Pad1Keys[i], kDefaultKeys[i]) << i;
         EXPECT_EQ(machine->Pad2Keys[i], kDefaultKeys[i]) << i;
@@ -99,11 +100,11 @@ TEST_F(SettingsTest, FreshFileGivesDefaultsAndExitWritesEveryValue) {
     ASSERT_TRUE(QFile::exists(file_));
     QSettings written(file_, QSettings::IniFormat);
     std::vector<std::string> names = KeyValueNames();
-    for (const char* name :
-         {"FrameRate", "ViewFrequency", "WIN", "SCREEN", "MRU1", "MRU2", "MRU3", "MRU4", "MRU5"}) {
+    for (const char* name : {"FrameRate", "ViewFrequency", "WIN", "SCREEN", "MRU1", "MRU2", "MRU3",
+                             "MRU4", "MRU5", "DrawEveryFrame"}) {
         names.push_back(name);
     }
-    ASSERT_EQ(names.size(), 27u);
+    ASSERT_EQ(names.size(), 28u);
     for (const std::string& name : names) {
         EXPECT_TRUE(written.contains(QString::fromStdString(name))) << name;
     }
@@ -113,6 +114,7 @@ TEST_F(SettingsTest, FreshFileGivesDefaultsAndExitWritesEveryValue) {
     EXPECT_EQ(written.value("BUTTON1 ENABLED").toString(), "0");
     EXPECT_EQ(written.value("WIN").toString(), "0");
     EXPECT_EQ(written.value("MRU3").toString(), "");
+    EXPECT_EQ(written.value("DrawEveryFrame").toString(), "0");
 }
 
 TEST_F(SettingsTest, EveryValueSurvivesARestart) {
@@ -129,6 +131,7 @@ TEST_F(SettingsTest, EveryValueSurvivesARestart) {
     before->ViewMode = 2;
     before->ScreenMode = "800x600x16";
     before->MidiOutput = "alsa";
+    before->DrawEveryFrame = true;
     before->RecentFiles = {"/roms/a, b.nes", "", "/roms/\"quoted\" name.nes", "/roms/é.nes",
                            "/roms/e.nes"};
     SaveSettings(*before, report_);
@@ -145,6 +148,7 @@ TEST_F(SettingsTest, EveryValueSurvivesARestart) {
     EXPECT_EQ(after->ViewMode, 2);
     EXPECT_EQ(after->ScreenMode, "800x600x16");
     EXPECT_EQ(after->MidiOutput, "alsa");
+    EXPECT_TRUE(after->DrawEveryFrame);
     EXPECT_EQ(after->RecentFiles, before->RecentFiles);
     EXPECT_TRUE(errors_.empty());
 }
@@ -153,12 +157,13 @@ TEST_F(SettingsTest, StoredValuesAreTakenAsTheyStandAndWrittenBack) {
     // "WIN" 5 acts as the normal view elsewhere but stays 5; any non-zero boolean is true.
     WriteFile(
         "WIN=5\nFrameRate=0\nViewFrequency=7\nBUTTON1%20ENABLED=-1\nMRU1=/a.nes\n"
-        "MRU2=/b.nes\nMRU4=/d.nes\nMRU5=/e.nes\n");
+        "MRU2=/b.nes\nMRU4=/d.nes\nMRU5=/e.nes\nDrawEveryFrame=3\n");
     auto machine = Load();
     EXPECT_EQ(machine->ViewMode, 5);
     EXPECT_EQ(machine->FrameRate, 0);
     EXPECT_TRUE(machine->ViewFrequency);
     EXPECT_TRUE(machine->Joy1Enabled);
+    EXPECT_TRUE(machine->DrawEveryFrame);
     EXPECT_EQ(machine->RecentFiles,
               (std::vector<std::string>{"/a.nes", "/b.nes", "", "/d.nes", "/e.nes"}));
 
@@ -168,6 +173,7 @@ TEST_F(SettingsTest, StoredValuesAreTakenAsTheyStandAndWrittenBack) {
     EXPECT_EQ(written.value("FrameRate").toString(), "0");
     EXPECT_EQ(written.value("ViewFrequency").toString(), "1");
     EXPECT_EQ(written.value("BUTTON1 ENABLED").toString(), "1");
+    EXPECT_EQ(written.value("DrawEveryFrame").toString(), "1");
     EXPECT_EQ(written.value("MRU3").toString(), "");
     EXPECT_TRUE(errors_.empty());
 }
@@ -175,7 +181,7 @@ TEST_F(SettingsTest, StoredValuesAreTakenAsTheyStandAndWrittenBack) {
 TEST_F(SettingsTest, ValueOfTheWrongTypeIsReportedAndTakesItsDefault) {
     WriteFile(
         "FrameRate=fast\nBUTTON1%20UP=\"up\"\nBUTTON1%20DOWN=99\nBUTTON2%20ENABLED=yes\n"
-        "WIN=1.5\nSCREEN=640, 480\nMRU2=/b.nes\n");
+        "WIN=1.5\nSCREEN=640, 480\nMRU2=/b.nes\nDrawEveryFrame=often\n");
     auto machine = Load();
     EXPECT_EQ(errors_, (std::vector<QString>{
                            "Invalid data type for 'FrameRate'",
@@ -183,12 +189,14 @@ TEST_F(SettingsTest, ValueOfTheWrongTypeIsReportedAndTakesItsDefault) {
                            "Invalid data type for 'BUTTON2 ENABLED'",
                            "Invalid data type for 'WIN'",
                            "Invalid data type for 'SCREEN'",
+                           "Invalid data type for 'DrawEveryFrame'",
                        }));
     EXPECT_EQ(machine->FrameRate, 3);
     EXPECT_EQ(machine->Pad1Keys[0], 38);
     EXPECT_FALSE(machine->Joy2Enabled);
     EXPECT_EQ(machine->ViewMode, 0);
     EXPECT_EQ(machine->ScreenMode, "");
+    EXPECT_FALSE(machine->DrawEveryFrame);
     // Loading went on past the bad values.
     EXPECT_EQ(machine->Pad1Keys[1], 99);
     EXPECT_EQ(machine->RecentFiles[1], "/b.nes");

@@ -107,6 +107,7 @@ public:
     }
     void RestoreDisplay() override { ++restores; }
     uint8_t PollInput1() override { return input1; }
+    uint8_t PollInput2() override { return input2; }
     MidiService& Midi() override { return midi; }
 
     std::vector<std::string> logs;
@@ -116,6 +117,7 @@ public:
     int presents = 0;
     int restores = 0;
     uint8_t input1 = 0;
+    uint8_t input2 = 0;
     std::function<void()> onPump;
     std::function<void()> onPresent;
     RecordingMidi midi;

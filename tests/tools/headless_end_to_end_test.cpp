@@ -15,8 +15,13 @@
 #include <utility>
 #include <vector>
 
+#include "cartridge/cartridge.h"
+#include "cartridge/machine_state_file.h"
+#include "machine/machine.h"
 #include "tests/support/test_archives.h"
 #include "tests/tools/picture_files.h"
+#include "tools/input_script.h"
+#include "zorbel_version.h"
 
 namespace fs = std::filesystem;
 
@@ -400,6 +405,48 @@ TEST_F(Headless, StatsLineComesLast) {
     EXPECT_TRUE(std::regex_match(lines.back(),
                                  std::regex(R"(frames=30 drawn=10 seconds=[0-9.]+ fps=[0-9.]+)")))
         << lines.back();
+}
+
+TEST_F(Headless, DrawingEveryFrameDrawsAsManyAsRun) {
+    const RunResult result = Run(
+        {"--draw-every-frame", "--stats", "--frames", "30", (kRoms / "nrom_test.nes").string()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> lines = result.OutLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(std::regex_match(lines.back(),
+                                 std::regex(R"(frames=30 drawn=30 seconds=[0-9.]+ fps=[0-9.]+)")))
+        << lines.back();
+}
+
+// No cartridge of ours reads joypad 2, so the state after the last frame shows what both
+// joypads were sampled as.
+TEST_F(Headless, BothInputScriptsReachTheirJoypads) {
+    const fs::path rom = kRoms / "nrom_test.nes";
+    ASSERT_EQ(Run({"--input", "0:A,3:B+Up", "--input2", "0:Select,3:Start+Left", "--frames", "5",
+                   "--save-state", "pads.state", rom.string()})
+                  .status,
+              0);
+    Host host;
+    auto machine = std::make_unique<Machine>(host);
+    ASSERT_TRUE(LoadCartridge(*machine, rom) && PrepareCartridge(*machine));
+    const StateLoadResult loaded = LoadMachineState(*machine, ReadStateFile(dir_ / "pads.state"));
+    ASSERT_TRUE(loaded) << loaded.reason;
+    EXPECT_EQ(machine->Pad1State, kPadB | kPadUp);
+    EXPECT_EQ(machine->Pad2State, kPadStart | kPadLeft);
+
+    const RunResult bad = Run({"--input2", "5:Jump", rom.string()});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("--input2: "), std::string::npos) << bad.err;
+}
+
+TEST_F(Headless, VersionIsPrintedWithoutARom) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--version"}, {"--frames", "3", "--version"}}) {
+        const RunResult result = Run(args);
+        EXPECT_EQ(result.status, 0) << ::testing::PrintToString(args);
+        EXPECT_EQ(result.out, std::string("Zorbel ") + kZorbelVersion + "\n");
+        EXPECT_EQ(result.err, "");
+    }
 }
 
 TEST_F(Headless, RefusedCartridgesExitWithOneAndTheReason) {

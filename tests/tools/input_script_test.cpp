@@ -58,6 +58,16 @@ TEST(HeadlessOptions, DefaultsAndValues) {
     EXPECT_TRUE(all.log && all.midiLog && all.stats && all.realtime);
     EXPECT_EQ(all.trace, "t.txt");
     EXPECT_EQ(all.midiFile, "m.mid");
+    EXPECT_FALSE(all.drawEveryFrame || all.version);
+    EXPECT_EQ(all.input2.ButtonsAt(3), 0);
+
+    const HeadlessOptions two = Parse({"--input2", "2:Start+Left", "--draw-every-frame", "g.nes"});
+    EXPECT_EQ(two.input.ButtonsAt(2), 0);
+    EXPECT_EQ(two.input2.ButtonsAt(2), kPadStart | kPadLeft);
+    EXPECT_TRUE(two.drawEveryFrame);
+    // --version needs nothing else and ends the parse.
+    EXPECT_TRUE(Parse({"--version"}).version);
+    EXPECT_TRUE(Parse({"--version", "--bogus"}).version);
 }
 
 TEST(HeadlessOptions, RefusesWhatTheInterfaceDoesNotAccept) {
@@ -71,6 +81,8 @@ TEST(HeadlessOptions, RefusesWhatTheInterfaceDoesNotAccept) {
         {"--snapshot", "shot.gif", "a.nes"},
         {"--trace", "", "a.nes"},
         {"--input", "5:Jump", "a.nes"},
+        {"--input2", "5:Jump", "a.nes"},
+        {"--input2"},
         {"--verbose", "a.nes"},
     };
     for (const auto& args : cases) {
