@@ -16,6 +16,7 @@
 #include "cartridge/mapper.h"
 #include "machine/machine.h"
 #include "processor/mf6502.h"
+#include "shell/rewind.h"
 #include "sound/chip_synth.h"
 #include "sound/synth_sound.h"
 
@@ -70,6 +71,50 @@ void BM_Frame(benchmark::State& state, std::filesystem::path rom, bool withSynth
     state.counters["frames/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     std::filesystem::current_path(cwd);
+}
+
+// BM_Frame with the window's rewind recording: the state goes into the ring after each drawn
+// frame (one in three), as TfrmNES::PumpMessages does.
+void BM_FrameWithRewind(benchmark::State& state, std::filesystem::path rom) {
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    auto loaded = Load(rom);
+    if (!loaded) {
+        std::filesystem::current_path(cwd);
+        state.SkipWithError("cartridge refused");
+        return;
+    }
+    Machine& m = *loaded->machine;
+    RewindRing ring;
+    ring.Allocate();
+    for (auto _ : state) {
+        m.Running = true;
+        CpuRun(m.Cpu, m);
+        if (m.FrameSkip == 2) ring.Push(m);
+    }
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    std::filesystem::current_path(cwd);
+}
+
+// One state saved into preallocated storage: what a drawn frame costs the rewind history.
+void BM_SaveMachineState(benchmark::State& state, std::filesystem::path rom) {
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    auto loaded = Load(rom);
+    std::filesystem::current_path(cwd);
+    if (!loaded) {
+        state.SkipWithError("cartridge refused");
+        return;
+    }
+    Machine& m = *loaded->machine;
+    m.Running = true;
+    CpuRun(m.Cpu, m);  // to the first line end where states are taken
+    std::vector<uint8_t> out(kMachineStateSize);
+    for (auto _ : state) {
+        SaveMachineState(m, std::span<uint8_t, kMachineStateSize>(out));
+        benchmark::DoNotOptimize(out.data());
+    }
 }
 
 // A bare processor over a flat 64 KB memory running a loop of common instructions.
@@ -231,6 +276,13 @@ int main(int argc, char** argv) {
     for (const auto& rom : roms) {
         benchmark::RegisterBenchmark(("BM_Frame/" + rom.stem().string()).c_str(), BM_Frame, rom,
                                      false);
+    }
+    // The same frames recording the rewind history, and one state's cost on its own.
+    for (const auto& rom : roms) {
+        benchmark::RegisterBenchmark(("BM_FrameWithRewind/" + rom.stem().string()).c_str(),
+                                     BM_FrameWithRewind, rom);
+        benchmark::RegisterBenchmark(("BM_SaveMachineState/" + rom.stem().string()).c_str(),
+                                     BM_SaveMachineState, rom);
     }
     // The same frames with the chip synthesiser hearing the sound writes.
     for (const auto& rom : roms) {

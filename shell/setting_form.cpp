@@ -191,6 +191,10 @@ QWidget* TfrmSetting::BuildScreenPage() {
     layout->addWidget(gbWindow);
     layout->addWidget(ckViewFreq);
     layout->addLayout(midi);
+    // Save states, rewind, fast-forward.
+    ckRewind = new QCheckBox(QStringLiteral("Rewind (hold Backspace)"), page);
+    ckRewind->setObjectName(QStringLiteral("ckRewind"));
+    layout->addWidget(ckRewind);
     layout->addStretch();
     return page;
 }
@@ -238,6 +242,8 @@ void TfrmSetting::FormCreate(const DisplayModeLister& listModes, const ErrorRepo
 
     midiPreselected_ = MidiChoiceIndex(machine_.MidiOutput);
     cbMidiOutput->setCurrentIndex(midiPreselected_);
+
+    ckRewind->setChecked(machine_.RewindEnabled);
 }
 
 void TfrmSetting::rbNormalClick(QAbstractButton* sender) {
@@ -264,6 +270,7 @@ void TfrmSetting::btnOKClick() {
     if (midi >= 0 && midi != midiPreselected_) {
         machine_.MidiOutput = cbMidiOutput->currentData().toString().toStdString();
     }
+    machine_.RewindEnabled = ckRewind->isChecked();
     accept();
 }
 

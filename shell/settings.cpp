@@ -128,6 +128,10 @@ void LoadSettings(Machine& machine, const ErrorReport& report) {
         machine.RecentFiles.push_back(reader.String(QStringLiteral("MRU%1").arg(i)));
     }
     machine.MidiOutput = reader.String(QStringLiteral("MidiOutput"));
+    // Save states, rewind, fast-forward.
+    const int32_t slot = reader.Dword(QStringLiteral("StateSlot"), 0);
+    machine.StateSlot = slot >= 0 && slot <= 9 ? slot : 0;
+    machine.RewindEnabled = reader.Boolean(QStringLiteral("Rewind"), true);
 }
 
 void SaveSettings(const Machine& machine, const ErrorReport& report) {
@@ -149,6 +153,9 @@ void SaveSettings(const Machine& machine, const ErrorReport& report) {
         settings.setValue(QStringLiteral("MRU%1").arg(i), QString::fromStdString(entry));
     }
     settings.setValue(QStringLiteral("MidiOutput"), QString::fromStdString(machine.MidiOutput));
+    // Save states, rewind, fast-forward.
+    settings.setValue(QStringLiteral("StateSlot"), machine.StateSlot);
+    settings.setValue(QStringLiteral("Rewind"), machine.RewindEnabled ? 1 : 0);
     // The file is written in one piece, so a refusal refuses every value; name the first.
     settings.sync();
     if (settings.status() == QSettings::AccessError && report) {

@@ -1,0 +1,49 @@
+// The rewind history: the machine's state at each drawn frame of the last half minute, in one
+// block allocated once, the oldest state overwritten by the newest.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "cartridge/machine_state_file.h"
+
+class Machine;
+
+// Half a minute of drawn frames (one frame in three is drawn at the console's 60 frames a
+// second): 600 states of kMachineStateSize bytes, about 15.5 MiB.
+inline constexpr size_t kRewindStates = 30 * 20;
+inline constexpr size_t kRewindBytesLimit = size_t{32} << 20;
+static_assert(kRewindStates * kMachineStateSize <= kRewindBytesLimit,
+              "the rewind history is kept under 32 MiB");
+
+class RewindRing {
+public:
+    explicit RewindRing(size_t capacity = kRewindStates) : capacity_(capacity) {}
+
+    // Takes the storage for every state at once (nothing when already held), or gives it back.
+    void Allocate();
+    void Release();
+    bool Allocated() const { return !storage_.empty(); }
+    // Forgets every state and keeps the storage.
+    void Clear() { count_ = 0; }
+
+    // Records the machine's state as the newest; the oldest goes when the ring is full.
+    // Allocates nothing. Does nothing without storage.
+    void Push(const Machine& machine);
+    size_t Size() const { return count_; }
+    size_t Capacity() const { return capacity_; }
+    size_t StorageBytes() const { return storage_.size(); }
+    // The newest state; the ring must not be empty.
+    std::span<const uint8_t, kMachineStateSize> Newest() const;
+    void DropNewest();
+
+private:
+    std::span<uint8_t, kMachineStateSize> Slot(size_t index);
+
+    size_t capacity_;
+    std::vector<uint8_t> storage_;
+    size_t next_ = 0;   // where the next push goes
+    size_t count_ = 0;  // states held, at most capacity_
+};
