@@ -97,26 +97,6 @@ void BM_FrameWithRewind(benchmark::State& state, std::filesystem::path rom) {
     std::filesystem::current_path(cwd);
 }
 
-// One state saved into preallocated storage: what a drawn frame costs the rewind history.
-void BM_SaveMachineState(benchmark::State& state, std::filesystem::path rom) {
-    const auto cwd = std::filesystem::current_path();
-    std::filesystem::current_path(std::filesystem::temp_directory_path());
-    auto loaded = Load(rom);
-    std::filesystem::current_path(cwd);
-    if (!loaded) {
-        state.SkipWithError("cartridge refused");
-        return;
-    }
-    Machine& m = *loaded->machine;
-    m.Running = true;
-    CpuRun(m.Cpu, m);  // to the first line end where states are taken
-    std::vector<uint8_t> out(kMachineStateSize);
-    for (auto _ : state) {
-        SaveMachineState(m, std::span<uint8_t, kMachineStateSize>(out));
-        benchmark::DoNotOptimize(out.data());
-    }
-}
-
 // A bare processor over a flat 64 KB memory running a loop of common instructions.
 struct FlatBus {
     uint8_t memory[0x10000] = {};
@@ -277,12 +257,10 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("BM_Frame/" + rom.stem().string()).c_str(), BM_Frame, rom,
                                      false);
     }
-    // The same frames recording the rewind history, and one state's cost on its own.
+    // The same frames recording the rewind history (one state alone: BM_SaveState).
     for (const auto& rom : roms) {
         benchmark::RegisterBenchmark(("BM_FrameWithRewind/" + rom.stem().string()).c_str(),
                                      BM_FrameWithRewind, rom);
-        benchmark::RegisterBenchmark(("BM_SaveMachineState/" + rom.stem().string()).c_str(),
-                                     BM_SaveMachineState, rom);
     }
     // The same frames with the chip synthesiser hearing the sound writes.
     for (const auto& rom : roms) {

@@ -18,7 +18,11 @@ std::span<uint8_t, kMachineStateSize> RewindRing::Slot(size_t index) {
 
 void RewindRing::Push(const Machine& machine) {
     if (!Allocated()) return;
-    SaveMachineState(machine, Slot(next_));
+    if (!identityKnown_) {
+        identity_ = ImageIdentity(machine);
+        identityKnown_ = true;
+    }
+    SaveMachineState(machine, Slot(next_), identity_);
     next_ = (next_ + 1) % capacity_;
     if (count_ < capacity_) ++count_;
 }

@@ -26,11 +26,15 @@ public:
     void Allocate();
     void Release();
     bool Allocated() const { return !storage_.empty(); }
-    // Forgets every state and keeps the storage.
-    void Clear() { count_ = 0; }
+    // Forgets every state and keeps the storage; call it when another cartridge starts.
+    void Clear() {
+        count_ = 0;
+        identityKnown_ = false;
+    }
 
     // Records the machine's state as the newest; the oldest goes when the ring is full.
-    // Allocates nothing. Does nothing without storage.
+    // Allocates nothing. Does nothing without storage. The image is the one of the first push
+    // since the last Clear.
     void Push(const Machine& machine);
     size_t Size() const { return count_; }
     size_t Capacity() const { return capacity_; }
@@ -46,4 +50,7 @@ private:
     std::vector<uint8_t> storage_;
     size_t next_ = 0;   // where the next push goes
     size_t count_ = 0;  // states held, at most capacity_
+    // The image's identity, hashed once per cartridge rather than at every push.
+    uint64_t identity_ = 0;
+    bool identityKnown_ = false;
 };

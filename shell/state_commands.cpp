@@ -155,13 +155,12 @@ bool TfrmNES::TimeKeyHeld(int virtualKey) const {
 
 void TfrmNES::StepTimeControls() {
     Machine& m = *machine_;
-    if (!CartridgeLoaded()) return;
-
+    const bool loaded = CartridgeLoaded();
     if (m.RewindEnabled)
         rewind_.Allocate();  // once: the storage is kept from then on
     else
         rewind_.Release();
-    rewinding_ = m.RewindEnabled && TimeKeyHeld(kVkBackspace);
+    rewinding_ = loaded && m.RewindEnabled && TimeKeyHeld(kVkBackspace);
     if (rewinding_) {
         if (rewind_.Size() > 0) {
             // Every state in the history was taken by this window at this line end, for this
@@ -173,11 +172,11 @@ void TfrmNES::StepTimeControls() {
             // changes; the game runs the same.
             m.FrameSkip = 0;
         }
-    } else if (m.FrameSkip == 2) {
+    } else if (loaded && m.FrameSkip == 2) {
         rewind_.Push(m);  // this frame was drawn (line_tick.cpp: one frame in three)
     }
 
-    const bool fast = !rewinding_ && TimeKeyHeld(kVkTab);
+    const bool fast = loaded && !rewinding_ && TimeKeyHeld(kVkTab);
     if (fast == fastForward_) return;
     fastForward_ = fast;
     mutingMidi_.SetMuted(fast);
