@@ -259,35 +259,38 @@ TEST_F(StateWindowTest, RewindSettingOffAndJoypadBindingsLeaveTheKeysAlone) {
 
 TEST_F(StateWindowTest, HoldingTabRunsUnpacedAndReleasingPacesAgain) {
     Activate();
-    int64_t pacedAtPress = 0, pacedHeld = 0, pacedAfter = 0;
-    int pumpsAtPress = 0, pumpsHeld = 0, presentsAtPress = 0, presentsHeld = 0;
-    bool fast = false, fastAfter = true;
+    int64_t pacedFast = 0, pacedHeld = 0, pacedAfter = 0;
+    int pumpsFast = 0, pumpsHeld = 0, presentsFast = 0, presentsHeld = 0;
+    bool fastAtStart = false, fast = false, fastAfter = true;
     During(12, [&] {
-        pacedAtPress = window->PacedFrames();
-        pumpsAtPress = window->PumpCount();
-        presentsAtPress = window->PresentCount();
         QTest::keyPress(window.get(), Qt::Key_Tab);
-        During(60, [&] {
-            fast = window->FastForwarding();
-            pacedHeld = window->PacedFrames();
-            pumpsHeld = window->PumpCount();
-            presentsHeld = window->PresentCount();
-            QTest::keyRelease(window.get(), Qt::Key_Tab);
-            During(12, [&] {
-                fastAfter = window->FastForwarding();
-                pacedAfter = window->PacedFrames();
-                window->mnuPauseClick();
+        During(1, [&] {  // the pump after the press has seen it
+            fastAtStart = window->FastForwarding();
+            pacedFast = window->PacedFrames();
+            pumpsFast = window->PumpCount();
+            presentsFast = window->PresentCount();
+            During(60, [&] {
+                fast = window->FastForwarding();
+                pacedHeld = window->PacedFrames();
+                pumpsHeld = window->PumpCount();
+                presentsHeld = window->PresentCount();
+                QTest::keyRelease(window.get(), Qt::Key_Tab);
+                During(12, [&] {
+                    fastAfter = window->FastForwarding();
+                    pacedAfter = window->PacedFrames();
+                    window->mnuPauseClick();
+                });
             });
         });
     });
     window->StartCartridge(MakeRom("game.nes"));
 
+    EXPECT_TRUE(fastAtStart);
     EXPECT_TRUE(fast);
-    EXPECT_GE(pumpsHeld - pumpsAtPress, 60);
-    // One frame may still have been paced between the press and the first pump that saw it.
-    EXPECT_LE(pacedHeld - pacedAtPress, 3);
+    EXPECT_GE(pumpsHeld - pumpsFast, 60);
+    EXPECT_EQ(pacedHeld, pacedFast);  // no frame waited for while fast
     // At most the drawn frames (one in three) are shown; fewer once they come faster than 60/s.
-    EXPECT_LE(presentsHeld - presentsAtPress, (pumpsHeld - pumpsAtPress + 2) / 3);
+    EXPECT_LE(presentsHeld - presentsFast, (pumpsHeld - pumpsFast + 2) / 3);
     EXPECT_FALSE(fastAfter);
     EXPECT_GT(pacedAfter, pacedHeld);
 }
