@@ -1,18 +1,19 @@
 #include "shell/rewind.h"
 
-void RewindRing::Allocate() {
-    if (Allocated()) return;
-    storage_.assign(capacity_ * kMachineStateSize, 0);
+bool RewindRing::Allocate() {
+    if (Allocated()) return false;
+    storage_ = std::make_unique_for_overwrite<uint8_t[]>(capacity_ * kMachineStateSize);
     Clear();
+    return true;
 }
 
 void RewindRing::Release() {
-    std::vector<uint8_t>().swap(storage_);
+    storage_.reset();
     Clear();
 }
 
 std::span<uint8_t, kMachineStateSize> RewindRing::Slot(size_t index) {
-    return std::span<uint8_t, kMachineStateSize>(storage_.data() + index * kMachineStateSize,
+    return std::span<uint8_t, kMachineStateSize>(storage_.get() + index * kMachineStateSize,
                                                  kMachineStateSize);
 }
 
@@ -29,7 +30,7 @@ void RewindRing::Push(const Machine& machine) {
 
 std::span<const uint8_t, kMachineStateSize> RewindRing::Newest() const {
     const size_t index = (next_ + capacity_ - 1) % capacity_;
-    return std::span<const uint8_t, kMachineStateSize>(storage_.data() + index * kMachineStateSize,
+    return std::span<const uint8_t, kMachineStateSize>(storage_.get() + index * kMachineStateSize,
                                                        kMachineStateSize);
 }
 

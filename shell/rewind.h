@@ -4,8 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
-#include <vector>
 
 #include "cartridge/machine_state_file.h"
 
@@ -23,9 +23,11 @@ public:
     explicit RewindRing(size_t capacity = kRewindStates) : capacity_(capacity) {}
 
     // Takes the storage for every state at once (nothing when already held), or gives it back.
-    void Allocate();
+    // The storage is not filled: the system provides its pages as the states first reach them,
+    // so taking it is no stall. True when it was taken now.
+    bool Allocate();
     void Release();
-    bool Allocated() const { return !storage_.empty(); }
+    bool Allocated() const { return storage_ != nullptr; }
     // Forgets every state and keeps the storage; call it when another cartridge starts.
     void Clear() {
         count_ = 0;
@@ -38,7 +40,7 @@ public:
     void Push(const Machine& machine);
     size_t Size() const { return count_; }
     size_t Capacity() const { return capacity_; }
-    size_t StorageBytes() const { return storage_.size(); }
+    size_t StorageBytes() const { return Allocated() ? capacity_ * kMachineStateSize : 0; }
     // The newest state; the ring must not be empty.
     std::span<const uint8_t, kMachineStateSize> Newest() const;
     void DropNewest();
@@ -47,7 +49,7 @@ private:
     std::span<uint8_t, kMachineStateSize> Slot(size_t index);
 
     size_t capacity_;
-    std::vector<uint8_t> storage_;
+    std::unique_ptr<uint8_t[]> storage_;
     size_t next_ = 0;   // where the next push goes
     size_t count_ = 0;  // states held, at most capacity_
     // The image's identity, hashed once per cartridge rather than at every push.

@@ -157,7 +157,7 @@ void TfrmNES::StepTimeControls() {
     Machine& m = *machine_;
     const bool loaded = CartridgeLoaded();
     if (m.RewindEnabled)
-        rewind_.Allocate();  // once: the storage is kept from then on
+        rewind_.Allocate();  // once, and no stall: its pages come as the states reach them
     else
         rewind_.Release();
     rewinding_ = loaded && m.RewindEnabled && TimeKeyHeld(kVkBackspace);
