@@ -10,7 +10,9 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <algorithm>
+#include <chrono>
 #include <exception>
+#include <utility>
 
 #include "cartridge/machine_state_file.h"
 #include "machine/machine.h"
