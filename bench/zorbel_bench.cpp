@@ -16,6 +16,7 @@
 #include "cartridge/mapper.h"
 #include "machine/machine.h"
 #include "processor/mf6502.h"
+#include "shell/rewind.h"
 #include "sound/chip_synth.h"
 #include "sound/synth_sound.h"
 
@@ -66,6 +67,30 @@ void BM_Frame(benchmark::State& state, std::filesystem::path rom, bool withSynth
     for (auto _ : state) {
         m.Running = true;
         CpuRun(m.Cpu, m);
+    }
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    std::filesystem::current_path(cwd);
+}
+
+// BM_Frame with the window's rewind recording: the state goes into the ring after each drawn
+// frame (one in three), as TfrmNES::PumpMessages does.
+void BM_FrameWithRewind(benchmark::State& state, std::filesystem::path rom) {
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    auto loaded = Load(rom);
+    if (!loaded) {
+        std::filesystem::current_path(cwd);
+        state.SkipWithError("cartridge refused");
+        return;
+    }
+    Machine& m = *loaded->machine;
+    RewindRing ring;
+    ring.Allocate();
+    for (auto _ : state) {
+        m.Running = true;
+        CpuRun(m.Cpu, m);
+        if (m.FrameSkip == 2) ring.Push(m);
     }
     state.counters["frames/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -231,6 +256,11 @@ int main(int argc, char** argv) {
     for (const auto& rom : roms) {
         benchmark::RegisterBenchmark(("BM_Frame/" + rom.stem().string()).c_str(), BM_Frame, rom,
                                      false);
+    }
+    // The same frames recording the rewind history (one state alone: BM_SaveState).
+    for (const auto& rom : roms) {
+        benchmark::RegisterBenchmark(("BM_FrameWithRewind/" + rom.stem().string()).c_str(),
+                                     BM_FrameWithRewind, rom);
     }
     // The same frames with the chip synthesiser hearing the sound writes.
     for (const auto& rom : roms) {

@@ -334,16 +334,27 @@ uint64_t ImageIdentity(const Machine& machine) {
     return Hash64(shape, Hash64(machine.ChrRom, Hash64(machine.PrgRom)));
 }
 
-void SealMachineState(const Machine& machine, std::span<uint8_t> state) {
+namespace {
+void SealState(std::span<uint8_t> state, uint64_t identity) {
     if (state.size() < kMachineStateHeaderSize + 8) return;
     Writer w(state.data());
     w.Bytes(kMagic);
     w.U32(kMachineStateVersion);
-    w.U64(ImageIdentity(machine));
+    w.U64(identity);
     Writer(state.data() + state.size() - 8).U64(Hash64(state.first(state.size() - 8)));
+}
+}  // namespace
+
+void SealMachineState(const Machine& machine, std::span<uint8_t> state) {
+    SealState(state, ImageIdentity(machine));
 }
 
 void SaveMachineState(const Machine& machine, std::span<uint8_t, kMachineStateSize> out) {
+    SaveMachineState(machine, out, ImageIdentity(machine));
+}
+
+void SaveMachineState(const Machine& machine, std::span<uint8_t, kMachineStateSize> out,
+                      uint64_t identity) {
     Writer w(out.data() + kFieldsOffset);
     VisitFields(w, machine);
     LayoutCheck(w.At() == out.data() + kMachineStatePagesOffset);
@@ -353,7 +364,7 @@ void SaveMachineState(const Machine& machine, std::span<uint8_t, kMachineStateSi
     w.Bytes(machine.SaveRam);
     w.Bytes(machine.VideoRam);
     w.Bytes(machine.SpriteRam);
-    SealMachineState(machine, out);
+    SealState(out, identity);
 }
 
 std::vector<uint8_t> SaveMachineState(const Machine& machine) {

@@ -55,6 +55,10 @@ uint64_t ImageIdentity(const Machine& machine);
 // so a rewind ring can reuse its storage frame after frame.
 void SaveMachineState(const Machine& machine, std::span<uint8_t, kMachineStateSize> out);
 std::vector<uint8_t> SaveMachineState(const Machine& machine);
+// The same with the image's identity (ImageIdentity) given: a rewind ring saves a state every
+// drawn frame and need not hash the whole image each time.
+void SaveMachineState(const Machine& machine, std::span<uint8_t, kMachineStateSize> out,
+                      uint64_t identity);
 
 // Checks everything (size, magic, version, checksum, identity against the loaded image, every
 // value's range, every page entry's memory and offset) before changing anything; a refused

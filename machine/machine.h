@@ -104,6 +104,9 @@ public:
     MapperState Mapper;          // the mapper unit's registers
     SoundSink* Sound = nullptr;  // where sound-register writes go; set when a cartridge starts
     std::string MidiOutput;  // stored setting "MidiOutput": which MIDI backend to open
+    // Save states, rewind: stored settings "StateSlot" (0-9) and "Rewind" (kept by the window).
+    int32_t StateSlot = 0;
+    bool RewindEnabled = true;
     // Bumped by the window whenever a command restarts the emulation (start, Run, Reset) while
     // a run loop is already active: that loop carries on with the new state instead of nesting
     // a second one, so LineTick drops the interrupt it had decided before its message pump.

@@ -189,6 +189,7 @@ void TfrmNES::PlayIntro() {
 }
 
 void TfrmNES::PresentFrame() {
+    if (SkipFastPresentation()) return;
     Machine& m = *machine_;
     // The console's own time paces the emulation, whether or not anything can be drawn.
     pacer_.Wait(std::max(1, framesSincePresent_));

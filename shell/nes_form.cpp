@@ -104,6 +104,7 @@ TfrmNES::TfrmNES() : machine_(std::make_unique<Machine>(*this)) {
     CreateMenus();
     qApp->installEventFilter(this);
     FormCreate();
+    CreateStateCommands();  // after the settings are read: shows the stored slot
 }
 
 TfrmNES::~TfrmNES() {
@@ -273,6 +274,7 @@ void TfrmNES::StartCartridge(const QString& path) {
         RefreshMidiService();
         if (!LoadCartridgeFile(m, path.toStdString())) return;
         if (!StartLoadedCartridge(m)) return;
+        rewind_.Clear();  // the history belongs to the cartridge it was taken from
         mnuRom->setEnabled(true);
         mnuFreeROM->setEnabled(true);
         mnuSavesnapshot->setEnabled(true);
@@ -412,6 +414,7 @@ void TfrmNES::mnuCPUClick() {
     mnuReset->setEnabled(CartridgeLoaded());
     mnuPause->setEnabled(CartridgeLoaded());
     mnuPause->setText(machine_->Running ? QStringLiteral("&Pause") : QStringLiteral("&Run"));
+    RefreshStateCommands();
 }
 
 void TfrmNES::mnuResetClick() {
@@ -457,6 +460,7 @@ void TfrmNES::SetStatusText(std::string_view text) {
 void TfrmNES::PumpMessages() {
     ++framesSincePresent_;  // called once per emulated frame
     ++pumpCount_;
+    StepTimeControls();
     QCoreApplication::processEvents();
 }
 
@@ -472,6 +476,11 @@ uint8_t TfrmNES::PollInput2() {
 }
 
 MidiService& TfrmNES::Midi() {
-    if (!midi_) RefreshMidiService();
-    return *midi_;
+    return mutingMidi_;  // passes everything to midi_ but the notes while fast-forwarding
+}
+
+MidiService& TfrmNES::CurrentMidi(void* form) {
+    auto& self = *static_cast<TfrmNES*>(form);
+    if (!self.midi_) self.RefreshMidiService();
+    return *self.midi_;
 }

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QRect>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,8 @@
 #include "machine/host.h"
 #include "platform/frame_pacer.h"
 #include "platform/input_component.h"
+#include "shell/muting_midi.h"
+#include "shell/rewind.h"
 
 class Machine;
 class DXDraw;
@@ -107,6 +110,26 @@ public slots:
     // The window's own keys (Windows virtual-key codes); never consumes them.
     void FormKeyDown(int key);
 
+public:
+    // Save states, rewind, fast-forward (state_commands.cpp).
+    QAction* mnuSaveState = nullptr;
+    QAction* mnuLoadState = nullptr;
+    QMenu* mnuStateSlot = nullptr;
+    QAction* StateSlotItems[10] = {};
+    QLabel* StateSlotPanel = nullptr;
+    // Where slot `slot` of the loaded image's states is kept: the states folder, then the
+    // image's name, its identity in hex and the slot. Empty without a cartridge.
+    QString StateFilePath(int slot) const;
+    // Save and load the chosen slot. Loading while paused resumes the game from the loaded
+    // state, as Reset does; a refused state leaves the game as it was.
+    void mnuSaveStateClick();
+    void mnuLoadStateClick();
+    void SelectStateSlot(int slot);
+    // While the fast-forward key is held: no pacing and no notes.
+    bool FastForwarding() const { return fastForward_; }
+    bool Rewinding() const { return rewinding_; }
+    const RewindRing& RewindHistory() const { return rewind_; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     // A file dropped on the window loads as File > Load does.
@@ -162,4 +185,23 @@ private:
     int framesSincePresent_ = 0;
     FramePacer pacer_;
     const QEvent* lastKeyEvent_ = nullptr;
+
+    // Save states, rewind, fast-forward (state_commands.cpp).
+    void CreateStateCommands();
+    void RefreshStateCommands();
+    // Once per pump, before the window's messages: records the drawn frame into the rewind
+    // history or, while the rewind key is held, steps back one state; follows the
+    // fast-forward key.
+    void StepTimeControls();
+    // The key is held and no joypad key is bound to it.
+    bool TimeKeyHeld(int virtualKey) const;
+    // Called first by PresentFrame: true when a fast-forwarded frame is not to be shown
+    // (another was shown less than 1/60 s ago); while fast, the pacer never waits.
+    bool SkipFastPresentation();
+    static MidiService& CurrentMidi(void* form);
+    RewindRing rewind_;
+    MutingMidiService mutingMidi_{&TfrmNES::CurrentMidi, this};  // after midi_: outlived by it
+    bool rewinding_ = false;
+    bool fastForward_ = false;
+    std::chrono::steady_clock::time_point lastFastPresent_{};
 };

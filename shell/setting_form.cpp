@@ -204,7 +204,10 @@ QWidget* TfrmSetting::BuildScreenPage() {
     ckDrawEveryFrame = new QCheckBox(QStringLiteral("Draw every frame"), page);
     ckDrawEveryFrame->setObjectName(QStringLiteral("ckDrawEveryFrame"));
     layout->addWidget(ckDrawEveryFrame);
-
+    // Save states, rewind, fast-forward.
+    ckRewind = new QCheckBox(QStringLiteral("Rewind (hold Backspace)"), page);
+    ckRewind->setObjectName(QStringLiteral("ckRewind"));
+    layout->addWidget(ckRewind);
     layout->addStretch();
     return page;
 }
@@ -255,6 +258,7 @@ void TfrmSetting::FormCreate(const DisplayModeLister& listModes, const ErrorRepo
 
     // --- Smooth drawing ---
     ckDrawEveryFrame->setChecked(machine_.DrawEveryFrame);
+    ckRewind->setChecked(machine_.RewindEnabled);
 }
 
 void TfrmSetting::rbNormalClick(QAbstractButton* sender) {
@@ -284,6 +288,7 @@ void TfrmSetting::btnOKClick() {
 
     // --- Smooth drawing: takes effect from the next frame on ---
     machine_.DrawEveryFrame = ckDrawEveryFrame->isChecked();
+    machine_.RewindEnabled = ckRewind->isChecked();
     accept();
 }
 

@@ -80,6 +80,7 @@ public:
     QComboBox* cbDisplay = nullptr;
     QCheckBox* ckViewFreq = nullptr;
     QComboBox* cbMidiOutput = nullptr;
+    QCheckBox* ckRewind = nullptr;  // Save states, rewind, fast-forward
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
     // --- Smooth drawing: "Draw every frame" (DrawEveryFrame), on the Screen page ---

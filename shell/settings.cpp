@@ -130,6 +130,10 @@ void LoadSettings(Machine& machine, const ErrorReport& report) {
     machine.MidiOutput = reader.String(QStringLiteral("MidiOutput"));
     // --- Smooth drawing: 0 draws one frame in three ---
     machine.DrawEveryFrame = reader.Dword(QStringLiteral("DrawEveryFrame"), 0) != 0;
+    // Save states, rewind, fast-forward.
+    const int32_t slot = reader.Dword(QStringLiteral("StateSlot"), 0);
+    machine.StateSlot = slot >= 0 && slot <= 9 ? slot : 0;
+    machine.RewindEnabled = reader.Boolean(QStringLiteral("Rewind"), true);
 }
 
 void SaveSettings(const Machine& machine, const ErrorReport& report) {
@@ -153,6 +157,9 @@ void SaveSettings(const Machine& machine, const ErrorReport& report) {
     settings.setValue(QStringLiteral("MidiOutput"), QString::fromStdString(machine.MidiOutput));
     // --- Smooth drawing ---
     settings.setValue(QStringLiteral("DrawEveryFrame"), machine.DrawEveryFrame ? 1 : 0);
+    // Save states, rewind, fast-forward.
+    settings.setValue(QStringLiteral("StateSlot"), machine.StateSlot);
+    settings.setValue(QStringLiteral("Rewind"), machine.RewindEnabled ? 1 : 0);
     // The file is written in one piece, so a refusal refuses every value; name the first.
     settings.sync();
     if (settings.status() == QSettings::AccessError && report) {

@@ -1,0 +1,339 @@
+// Save states, rewind and fast-forward in the real window, offscreen, with the frame-counting
+// test cartridge. Keys are sent as key events; everything waits on emulated frames.
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+
+#include "cartridge/machine_state_file.h"
+#include "shell/muting_midi.h"
+#include "shell/setting_form.h"
+#include "shell/settings.h"
+#include "window_fixture.h"
+
+namespace {
+
+class StateWindowTest : public WindowTest {
+protected:
+    void SetUp() override {
+        // The states folder is under the home folder (in Qt's test mode): one per test.
+        ASSERT_TRUE(home.isValid());
+        formerHome = qgetenv("HOME");
+        qputenv("HOME", home.path().toLocal8Bit());
+        WindowTest::SetUp();
+    }
+    void TearDown() override {
+        WindowTest::TearDown();
+        qputenv("HOME", formerHome);
+    }
+    std::vector<uint8_t> StateNow() { return SaveMachineState(M()); }
+    void Activate() {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    QTemporaryDir home;
+    QByteArray formerHome;
+};
+
+TEST_F(StateWindowTest, SaveThenLoadGoesBackDuringPlayAndWhilePaused) {
+    int savedFrames = -1, framesBeforeLoad = -1, framesAfterLoad = -1;
+    During(12, [&] {
+        savedFrames = Frames();
+        QTest::keyClick(window.get(), Qt::Key_F5);
+        During(12, [&] {
+            framesBeforeLoad = Frames();
+            QTest::keyClick(window.get(), Qt::Key_F7);
+            framesAfterLoad = Frames();
+            During(6, [&] { window->mnuPauseClick(); });
+        });
+    });
+    window->StartCartridge(MakeRom("game.nes"));
+
+    EXPECT_GT(framesBeforeLoad, savedFrames + 10);
+    EXPECT_EQ(framesAfterLoad, savedFrames);
+    EXPECT_GT(Frames(), savedFrames);  // and the game went on from there
+    const QString path = window->StateFilePath(0);
+    EXPECT_TRUE(path.startsWith(home.path() + "/.qttest/share/Quillmark/Zorbel/states/game-"));
+    EXPECT_TRUE(QFileInfo::exists(path));
+    const QString name = QFileInfo(path).fileName();
+    EXPECT_TRUE(Log().contains(QStringLiteral("State saved in slot 0 (\"%1\").").arg(name)));
+    EXPECT_TRUE(Log().contains(QStringLiteral("State loaded from slot 0 (\"%1\").").arg(name)));
+
+    // Paused: the load resumes the game from the state, in a run loop of its own.
+    During(6, [&] { window->mnuPauseClick(); });
+    window->mnuLoadStateClick();
+    EXPECT_FALSE(M().Running);
+    EXPECT_GE(Frames(), savedFrames + 5);
+    EXPECT_LT(Frames(), savedFrames + 12);
+    EXPECT_EQ(Boots(), 1);
+    EXPECT_EQ(window->MaxRunDepth(), 1);
+    EXPECT_EQ(window->RunDepth(), 0);
+}
+
+TEST_F(StateWindowTest, ChosenSlotIsShownStoredAndNamesTheFile) {
+    window->mnuCPUClick();
+    EXPECT_TRUE(window->StateSlotItems[0]->isChecked());
+    EXPECT_EQ(window->StateSlotPanel->text(), "Slot 0");
+    window->StateSlotItems[7]->trigger();
+    EXPECT_EQ(window->StateSlotPanel->text(), "Slot 7");
+    StartAndPause(MakeRom("game.nes"));
+    window->mnuSaveStateClick();
+    const QString path = window->StateFilePath(7);
+    EXPECT_TRUE(path.endsWith(
+        QStringLiteral("/game-%1-slot7.state").arg(ImageIdentity(M()), 16, 16, QLatin1Char('0'))));
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_FALSE(QFileInfo::exists(window->StateFilePath(0)));
+
+    window->mnuFreeROMClick();
+    window.reset();  // writes the settings
+    EXPECT_EQ(QSettings("Quillmark", "Zorbel").value("StateSlot").toInt(), 7);
+    window = std::make_unique<TfrmNES>();
+    EXPECT_TRUE(window->StateSlotItems[7]->isChecked());
+    EXPECT_EQ(window->StateSlotPanel->text(), "Slot 7");
+}
+
+TEST_F(StateWindowTest, RefusedStatesShowTheReasonAndLeaveTheGameAsItWas) {
+    // A state of another game, kept in slot 1 of this one.
+    std::vector<uint8_t> otherImage = TestImage();
+    otherImage[16 + 0x100] = 0xEA;
+    StartAndPause(MakeRom("other.nes", otherImage));
+    const std::vector<uint8_t> otherState = StateNow();
+    StartAndPause(MakeRom("game.nes"));
+    std::vector<uint8_t> damaged = StateNow();
+    damaged[kMachineStatePagesOffset + 200] ^= 0x55;
+    const std::vector<uint8_t> truncated(damaged.begin(), damaged.begin() + 1000);
+    std::filesystem::create_directories(
+        std::filesystem::path(window->StateFilePath(0).toStdString()).parent_path());
+
+    struct Case {
+        const char* name;
+        int slot;
+        std::vector<uint8_t> bytes;  // empty: no file
+        const char* reason;
+    };
+    const Case cases[] = {
+        {.name = "other game", .slot = 1, .bytes = otherState, .reason = "another cartridge"},
+        {.name = "damaged", .slot = 2, .bytes = damaged, .reason = "damaged"},
+        {.name = "truncated", .slot = 3, .bytes = truncated, .reason = "truncated"},
+        {.name = "none saved", .slot = 4, .bytes = {}, .reason = "holds no saved state"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        if (!row.bytes.empty()) WriteFile(window->StateFilePath(row.slot).toStdString(), row.bytes);
+        window->SelectStateSlot(row.slot);
+        DialogLog dialogs;
+        std::vector<uint8_t> before, after;
+        int framesAfter = -1;
+        During(3, [&] {
+            before = StateNow();
+            window->mnuLoadStateClick();  // the box shows inside the pump
+            after = StateNow();
+            framesAfter = Frames();
+            During(3, [&] { window->mnuPauseClick(); });
+        });
+        window->mnuPauseClick();  // Run
+        EXPECT_EQ(before, after);
+        EXPECT_GT(Frames(), framesAfter);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].contains(row.reason)) << dialogs.messages[0].toStdString();
+        EXPECT_FALSE(Log().contains("State loaded"));
+    }
+    EXPECT_EQ(window->MaxRunDepth(), 1);
+}
+
+TEST_F(StateWindowTest, StateCommandsNeedACartridge) {
+    window->mnuCPUClick();
+    EXPECT_FALSE(window->mnuSaveState->isEnabled());
+    EXPECT_FALSE(window->mnuLoadState->isEnabled());
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    QTest::keyClick(window.get(), Qt::Key_F7);
+    window->mnuSaveStateClick();
+    EXPECT_FALSE(Log().contains("State"));
+    EXPECT_EQ(window->RunDepth(), 0);
+    EXPECT_FALSE(QDir(home.path() + "/.qttest/share/Quillmark/Zorbel/states").exists());
+
+    StartAndPause(MakeRom("game.nes"));
+    window->mnuCPUClick();
+    EXPECT_TRUE(window->mnuSaveState->isEnabled());
+    EXPECT_TRUE(window->mnuLoadState->isEnabled());
+    window->mnuFreeROMClick();
+    window->mnuCPUClick();
+    EXPECT_FALSE(window->mnuSaveState->isEnabled());
+    EXPECT_FALSE(window->mnuLoadState->isEnabled());
+}
+
+TEST_F(StateWindowTest, HoldingBackspaceRunsBackAndReleasingGoesOn) {
+    Activate();
+    int framesAtPress = -1, framesAtRelease = -1, presentsAtPress = 0, presentsAtRelease = 0;
+    bool rewinding = false;
+    During(90, [&] {
+        framesAtPress = Frames();
+        presentsAtPress = window->PresentCount();
+        QTest::keyPress(window.get(), Qt::Key_Backspace);
+        During(15, [&] {
+            rewinding = window->Rewinding();
+            framesAtRelease = Frames();
+            presentsAtRelease = window->PresentCount();
+            QTest::keyRelease(window.get(), Qt::Key_Backspace);
+            During(12, [&] { window->mnuPauseClick(); });
+        });
+    });
+    window->StartCartridge(MakeRom("game.nes"));
+
+    EXPECT_TRUE(rewinding);
+    // Each pump goes back one drawn frame (three frames) and runs one: two frames back a pump.
+    EXPECT_LE(framesAtRelease, framesAtPress - 20);
+    EXPECT_GE(presentsAtRelease - presentsAtPress, 12);  // each step back is shown
+    EXPECT_FALSE(window->Rewinding());
+    EXPECT_GT(Frames(), framesAtRelease + 10);
+    EXPECT_EQ(window->RewindHistory().StorageBytes(), kRewindStates * kMachineStateSize);
+}
+
+TEST_F(StateWindowTest, RewindRingKeepsTheNewestStatesNewestFirst) {
+    // A short ring filled past its capacity: the oldest states went.
+    RewindRing ring(4);
+    StartAndPause(MakeRom("game.nes"), 3);
+    ring.Allocate();
+    std::vector<int> pushed;
+    for (int i = 0; i < 6; ++i) {
+        M().SaveRam[1] = static_cast<uint8_t>(10 + i);
+        ring.Push(M());
+        pushed.push_back(10 + i);
+    }
+    EXPECT_EQ(ring.Size(), 4u);
+    std::vector<int> back;
+    while (ring.Size() > 0) {
+        ASSERT_TRUE(LoadMachineState(M(), ring.Newest()));
+        back.push_back(M().SaveRam[1]);
+        ring.DropNewest();
+    }
+    EXPECT_EQ(back, (std::vector<int>{15, 14, 13, 12}));
+}
+
+TEST_F(StateWindowTest, RewindSettingOffAndJoypadBindingsLeaveTheKeysAlone) {
+    Activate();
+    struct Case {
+        const char* name;
+        bool rewindSetting;
+        int32_t padKey;  // bound to joypad 1's A
+        Qt::Key key;
+    };
+    const Case cases[] = {
+        {.name = "rewind off", .rewindSetting = false, .padKey = 33, .key = Qt::Key_Backspace},
+        {.name = "Backspace on A", .rewindSetting = true, .padKey = 8, .key = Qt::Key_Backspace},
+        {.name = "Tab on A", .rewindSetting = true, .padKey = 9, .key = Qt::Key_Tab},
+    };
+    const QString rom = MakeRom("game.nes");
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        M().RewindEnabled = row.rewindSetting;
+        M().Pad1Keys[4] = row.padKey;
+        ApplyBindings(M(), window->DXInput1, window->DXInput2);
+        int framesAtPress = -1, framesLater = -1;
+        int64_t pacedAtPress = 0, pacedLater = 0;
+        bool timeKeyActed = true;
+        uint8_t input = 0;
+        During(30, [&] {
+            framesAtPress = Frames();
+            pacedAtPress = window->PacedFrames();
+            QTest::keyPress(window.get(), row.key);
+            During(9, [&] {
+                framesLater = Frames();
+                pacedLater = window->PacedFrames();
+                timeKeyActed = window->Rewinding() || window->FastForwarding();
+                input = window->PollInput1();
+                QTest::keyRelease(window.get(), row.key);
+                window->mnuPauseClick();
+            });
+        });
+        window->StartCartridge(rom);
+        EXPECT_FALSE(timeKeyActed);
+        EXPECT_GT(framesLater, framesAtPress);
+        EXPECT_GT(pacedLater, pacedAtPress);
+        EXPECT_EQ(input & (1 << 4), row.padKey == 33 ? 0 : 1 << 4);
+        EXPECT_EQ(window->RewindHistory().Allocated(), row.rewindSetting);
+    }
+}
+
+TEST_F(StateWindowTest, HoldingTabRunsUnpacedAndReleasingPacesAgain) {
+    Activate();
+    int64_t pacedFast = 0, pacedHeld = 0, pacedAfter = 0;
+    int pumpsFast = 0, pumpsHeld = 0, presentsFast = 0, presentsHeld = 0;
+    bool fastAtStart = false, fast = false, fastAfter = true;
+    During(12, [&] {
+        QTest::keyPress(window.get(), Qt::Key_Tab);
+        During(1, [&] {  // the pump after the press has seen it
+            fastAtStart = window->FastForwarding();
+            pacedFast = window->PacedFrames();
+            pumpsFast = window->PumpCount();
+            presentsFast = window->PresentCount();
+            During(60, [&] {
+                fast = window->FastForwarding();
+                pacedHeld = window->PacedFrames();
+                pumpsHeld = window->PumpCount();
+                presentsHeld = window->PresentCount();
+                QTest::keyRelease(window.get(), Qt::Key_Tab);
+                During(12, [&] {
+                    fastAfter = window->FastForwarding();
+                    pacedAfter = window->PacedFrames();
+                    window->mnuPauseClick();
+                });
+            });
+        });
+    });
+    window->StartCartridge(MakeRom("game.nes"));
+
+    EXPECT_TRUE(fastAtStart);
+    EXPECT_TRUE(fast);
+    EXPECT_GE(pumpsHeld - pumpsFast, 60);
+    EXPECT_EQ(pacedHeld, pacedFast);  // no frame waited for while fast
+    // At most the drawn frames (one in three) are shown; fewer once they come faster than 60/s.
+    EXPECT_LE(presentsHeld - presentsFast, (pumpsHeld - pumpsFast + 2) / 3);
+    EXPECT_FALSE(fastAfter);
+    EXPECT_GT(pacedAfter, pacedHeld);
+}
+
+TEST(MutingMidi, DropsOnlyNoteOnsWhileMuted) {
+    struct Recorder final : MidiService {
+        ~Recorder() override { Retire(); }
+        bool Open(MidiHandle& handle) override { return handle = 1, true; }
+        void Reset(MidiHandle) override {}
+        void ShortMsg(MidiHandle, uint32_t message) override { sent.push_back(message); }
+        void Close(MidiHandle) override {}
+        std::vector<uint32_t> sent;
+    } recorder;
+    MutingMidiService muting(
+        [](void* owner) -> MidiService& { return *static_cast<Recorder*>(owner); }, &recorder);
+    const uint32_t noteOn = 0x90 | (60 << 8) | (100 << 16);
+    const uint32_t zeroVelocityOn = 0x91 | (60 << 8);
+    const uint32_t noteOff = 0x80 | (60 << 8);
+    const uint32_t program = 0xC0 | (0x49 << 8);
+    muting.ShortMsg(1, noteOn);
+    muting.SetMuted(true);
+    for (uint32_t message : {noteOn, zeroVelocityOn, noteOff, program}) muting.ShortMsg(1, message);
+    muting.SetMuted(false);
+    muting.ShortMsg(1, noteOn);
+    EXPECT_EQ(recorder.sent,
+              (std::vector<uint32_t>{noteOn, zeroVelocityOn, noteOff, program, noteOn}));
+}
+
+TEST_F(StateWindowTest, RewindCheckBoxShowsAndStoresTheSetting) {
+    M().RewindEnabled = false;
+    TfrmSetting dialog(M(), {}, {});
+    EXPECT_FALSE(dialog.ckRewind->isChecked());
+    dialog.ckRewind->setChecked(true);
+    dialog.btnOKClick();
+    EXPECT_TRUE(M().RewindEnabled);
+    window.reset();
+    EXPECT_EQ(QSettings("Quillmark", "Zorbel").value("Rewind").toInt(), 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ShellTestApplication();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
