@@ -104,6 +104,9 @@ public:
     MapperState Mapper;          // the mapper unit's registers
     SoundSink* Sound = nullptr;  // where sound-register writes go; set when a cartridge starts
     std::string MidiOutput;  // stored setting "MidiOutput": which MIDI backend to open
+    // Stored setting "SoundOutput": "midi" (notes through the MIDI output) or "chip" (the chip
+    // synthesiser through an audio device, no MIDI sent).
+    std::string SoundOutput = "midi";
     // Bumped by the window whenever a command restarts the emulation (start, Run, Reset) while
     // a run loop is already active: that loop carries on with the new state instead of nesting
     // a second one, so LineTick drops the interrupt it had decided before its message pump.

@@ -20,11 +20,13 @@
 #include "machine/machine.h"
 #include "platform/dx_draw.h"
 #include "platform/midi_output.h"
+#include "platform/sdl_audio_output.h"
 #include "processor/mf6502.h"
 #include "shell/about_form.h"
 #include "shell/setting_form.h"
 #include "shell/settings.h"
 #include "sound/mmcx.h"
+#include "sound/synth_sound.h"
 
 namespace {
 QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
@@ -85,6 +87,7 @@ TfrmNES::TfrmNES() : machine_(std::make_unique<Machine>(*this)) {
 TfrmNES::~TfrmNES() {
     qApp->removeEventFilter(this);
     FormDestroy();
+    CloseSoundOutput();
     ToneStop();
     if (machine_->MidiOpen && machine_->MidiOut) {
         midi_->Close(*machine_->MidiOut);
@@ -210,10 +213,12 @@ void TfrmNES::ReportError(const QString& message) {
 }
 
 void TfrmNES::RefreshMidiService() {
-    if (midi_ && midiSetting_ == machine_->MidiOutput) return;
+    // With the chip sound no MIDI is sent; the translation still keeps the status text.
+    const std::string wanted = ChipSoundChosen() ? std::string("none") : machine_->MidiOutput;
+    if (midi_ && midiSetting_ == wanted) return;
     ToneStop();  // the generator's output belongs to the service being replaced
-    midi_ = CreateMidiService(machine_->MidiOutput);
-    midiSetting_ = machine_->MidiOutput;
+    midi_ = CreateMidiService(wanted);
+    midiSetting_ = wanted;
 }
 
 bool TfrmNES::CartridgeLoaded() const {
@@ -236,6 +241,11 @@ void TfrmNES::RunEmulation() {
     maxRunDepth_ = std::max(maxRunDepth_, runDepth_);
     framesSincePresent_ = 0;
     pacer_.Restart();
+    struct SoundGuard {
+        TfrmNES& form;
+        explicit SoundGuard(TfrmNES& f) : form(f) { form.SetSoundRunning(true); }
+        ~SoundGuard() { form.SetSoundRunning(false); }
+    } sound(*this);
     CpuRun(m.Cpu, m);
 }
 
@@ -245,6 +255,7 @@ void TfrmNES::StartCartridge(const QString& path) {
         if (!FreeCartridge()) return;  // the old cartridge stays; nothing new starts
         RefreshMidiService();
         if (!LoadCartridge(m, path.toStdString())) return;
+        PrepareSoundOutput();
         if (!StartLoadedCartridge(m)) return;
         mnuRom->setEnabled(true);
         mnuFreeROM->setEnabled(true);
@@ -399,6 +410,7 @@ void TfrmNES::SetStatusText(std::string_view text) {
 void TfrmNES::PumpMessages() {
     ++framesSincePresent_;  // called once per emulated frame
     ++pumpCount_;
+    HandFrameSound();
     QCoreApplication::processEvents();
 }
 

@@ -1,5 +1,5 @@
 // The Configuration dialog: joypad keys and joysticks, the view for the next start with its
-// full-screen display mode, the frame-rate read-out and the MIDI output.
+// full-screen display mode, the frame-rate read-out, the MIDI output and the sound output.
 #pragma once
 
 #include <QDialog>
@@ -80,6 +80,7 @@ public:
     QComboBox* cbDisplay = nullptr;
     QCheckBox* ckViewFreq = nullptr;
     QComboBox* cbMidiOutput = nullptr;
+    QComboBox* cbSoundOutput = nullptr;  // "midi" or "chip"
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 

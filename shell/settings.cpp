@@ -128,6 +128,10 @@ void LoadSettings(Machine& machine, const ErrorReport& report) {
         machine.RecentFiles.push_back(reader.String(QStringLiteral("MRU%1").arg(i)));
     }
     machine.MidiOutput = reader.String(QStringLiteral("MidiOutput"));
+    // Anything but "chip" (letter case ignored) is the MIDI output.
+    const QString sound = QString::fromStdString(reader.String(QStringLiteral("SoundOutput")));
+    machine.SoundOutput =
+        sound.compare(QLatin1String("chip"), Qt::CaseInsensitive) == 0 ? "chip" : "midi";
 }
 
 void SaveSettings(const Machine& machine, const ErrorReport& report) {
@@ -149,6 +153,7 @@ void SaveSettings(const Machine& machine, const ErrorReport& report) {
         settings.setValue(QStringLiteral("MRU%1").arg(i), QString::fromStdString(entry));
     }
     settings.setValue(QStringLiteral("MidiOutput"), QString::fromStdString(machine.MidiOutput));
+    settings.setValue(QStringLiteral("SoundOutput"), QString::fromStdString(machine.SoundOutput));
     // The file is written in one piece, so a refusal refuses every value; name the first.
     settings.sync();
     if (settings.status() == QSettings::AccessError && report) {
