@@ -16,14 +16,12 @@
 #include "machine/sound_sink.h"
 #include "processor/mf6502.h"
 
-
 inline constexpr int32_t kCyclesPerLine = 115;
 inline constexpr int kPictureWidth = 256;
 inline constexpr int kPictureHeight = 240;
 inline constexpr int32_t kLinesPerFrame = 244;
 inline constexpr int32_t kLastPictureLine = 238;  // its line end draws the frame's last band
 inline constexpr int32_t kVblankLine = 240;
-
 
 // The background's colour tables for the palette they were built from (see the renderer).
 struct BackgroundColorTables {
@@ -103,10 +101,13 @@ public:
     // --- Beside the declared fields --------------------------------------------------------
     MapperState Mapper;          // the mapper unit's registers
     SoundSink* Sound = nullptr;  // where sound-register writes go; set when a cartridge starts
-    std::string MidiOutput;  // stored setting "MidiOutput": which MIDI backend to open
+    std::string MidiOutput;      // stored setting "MidiOutput": which MIDI backend to open
     // Save states, rewind: stored settings "StateSlot" (0-9) and "Rewind" (kept by the window).
     int32_t StateSlot = 0;
     bool RewindEnabled = true;
+    // Stored setting "SoundOutput": "midi" (notes through the MIDI output) or "chip" (the chip
+    // synthesiser through an audio device, no MIDI sent).
+    std::string SoundOutput = "midi";
     // Bumped by the window whenever a command restarts the emulation (start, Run, Reset) while
     // a run loop is already active: that loop carries on with the new state instead of nesting
     // a second one, so LineTick drops the interrupt it had decided before its message pump.

@@ -2,11 +2,19 @@
 #include <QApplication>
 #include <QTimer>
 #include <QWindow>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include "shell/nes_form.h"
 #include "zorbel_version.h"
+
+namespace {
+volatile std::sig_atomic_t closeRequested = 0;
+void RequestClose(int) {
+    closeRequested = 1;
+}
+}  // namespace
 
 int main(int argc, char* argv[]) {
     // Answered before Qt starts, so that it works without a display.
@@ -19,6 +27,15 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QStringLiteral("Zorbel"));
     TfrmNES frmNES;
     frmNES.show();
+    // SIGINT and SIGTERM close the window as the Exit command does (battery RAM saved, the
+    // settings written), looked at ten times a second, the run loop included.
+    std::signal(SIGINT, RequestClose);
+    std::signal(SIGTERM, RequestClose);
+    auto* closeWatch = new QTimer(&frmNES);
+    QObject::connect(closeWatch, &QTimer::timeout, &frmNES, [&frmNES] {
+        if (closeRequested) frmNES.close();
+    });
+    closeWatch->start(100);
     // `zorbel ROM` starts that cartridge once the window shows.
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() > 1) {

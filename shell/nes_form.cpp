@@ -26,12 +26,14 @@
 #include "platform/cartridge_file.h"
 #include "platform/dx_draw.h"
 #include "platform/midi_output.h"
+#include "platform/sdl_audio_output.h"
 #include "processor/mf6502.h"
 #include "shell/about_form.h"
 #include "shell/rom_property_form.h"
 #include "shell/setting_form.h"
 #include "shell/settings.h"
 #include "sound/mmcx.h"
+#include "sound/synth_sound.h"
 
 namespace {
 // The Load dialog opens in the folder of the newest recent file, else the user's home.
@@ -110,6 +112,7 @@ TfrmNES::TfrmNES() : machine_(std::make_unique<Machine>(*this)) {
 TfrmNES::~TfrmNES() {
     qApp->removeEventFilter(this);
     FormDestroy();
+    CloseSoundOutput();
     ToneStop();
     if (machine_->MidiOpen && machine_->MidiOut) {
         midi_->Close(*machine_->MidiOut);
@@ -238,10 +241,12 @@ void TfrmNES::ReportError(const QString& message) {
 }
 
 void TfrmNES::RefreshMidiService() {
-    if (midi_ && midiSetting_ == machine_->MidiOutput) return;
+    // With the chip sound no MIDI is sent; the translation still keeps the status text.
+    const std::string wanted = ChipSoundChosen() ? std::string("none") : machine_->MidiOutput;
+    if (midi_ && midiSetting_ == wanted) return;
     ToneStop();  // the generator's output belongs to the service being replaced
-    midi_ = CreateMidiService(machine_->MidiOutput);
-    midiSetting_ = machine_->MidiOutput;
+    midi_ = CreateMidiService(wanted);
+    midiSetting_ = wanted;
 }
 
 bool TfrmNES::CartridgeLoaded() const {
@@ -264,6 +269,11 @@ void TfrmNES::RunEmulation() {
     maxRunDepth_ = std::max(maxRunDepth_, runDepth_);
     framesSincePresent_ = 0;
     pacer_.Restart();
+    struct SoundGuard {
+        TfrmNES& form;
+        explicit SoundGuard(TfrmNES& f) : form(f) { form.SetSoundRunning(true); }
+        ~SoundGuard() { form.SetSoundRunning(false); }
+    } sound(*this);
     CpuRun(m.Cpu, m);
 }
 
@@ -273,6 +283,7 @@ void TfrmNES::StartCartridge(const QString& path) {
         if (!FreeCartridge()) return;  // the old cartridge stays; nothing new starts
         RefreshMidiService();
         if (!LoadCartridgeFile(m, path.toStdString())) return;
+        PrepareSoundOutput();
         if (!StartLoadedCartridge(m)) return;
         rewind_.Clear();  // the history belongs to the cartridge it was taken from
         mnuRom->setEnabled(true);
@@ -461,6 +472,7 @@ void TfrmNES::PumpMessages() {
     ++framesSincePresent_;  // called once per emulated frame
     ++pumpCount_;
     StepTimeControls();
+    HandFrameSound();
     QCoreApplication::processEvents();
 }
 

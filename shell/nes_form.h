@@ -14,9 +14,12 @@
 #include "platform/input_component.h"
 #include "shell/muting_midi.h"
 #include "shell/rewind.h"
+#include "sound/chip_synth.h"
 
 class Machine;
 class DXDraw;
+class SdlAudioOutput;
+class SynthSound;
 class QAction;
 class QLabel;
 class QMenu;
@@ -68,6 +71,11 @@ public:
     // Frames whose message pump has run, and frames of console time the pacer has waited for.
     int PumpCount() const { return pumpCount_; }
     int64_t PacedFrames() const { return pacer_.PacedFrames(); }
+
+    // The chip sound (sound_output.cpp): the audio device while "chip" output is in use, else
+    // null. Its SetMuted silences it (for fast-forward).
+    SdlAudioOutput* AudioOutput() { return audio_.get(); }
+    bool ChipSoundChosen() const;
 
     // Display (display_output.cpp).
     void SetupDisplay();
@@ -204,4 +212,19 @@ private:
     bool rewinding_ = false;
     bool fastForward_ = false;
     std::chrono::steady_clock::time_point lastFastPresent_{};
+    // --- Chip sound output (sound_output.cpp) ---
+    // Before a cartridge starts: installs the synthesiser as the machine's sound unit and opens
+    // the audio device when "chip" output is chosen, else leaves the MIDI translation to start.
+    void PrepareSoundOutput();
+    // At each frame's pump: the frame's samples go to the device.
+    void HandFrameSound();
+    // The run loop starts (true) or stops (false): the device plays or falls silent.
+    void SetSoundRunning(bool running);
+    // At the window's end: the machine lets go of the synthesiser, and a note on standard error
+    // gives the underrun count when the device was used.
+    void CloseSoundOutput();
+    // Lives as long as the window, so that the machine's Sound never points at a freed one.
+    std::unique_ptr<SynthSound> synthSound_;
+    std::unique_ptr<SdlAudioOutput> audio_;
+    int16_t frameSamples_[chip_sound::kMaxFrameSamples] = {};
 };

@@ -40,6 +40,16 @@ constexpr std::array<MidiChoice, 3> kMidiChoices = {{
     {"None", "none"},
 }};
 
+// The sound output: the notes through the MIDI output above, or the chip synthesiser.
+struct SoundChoice {
+    const char* Caption;
+    const char* Setting;
+};
+constexpr std::array<SoundChoice, 2> kSoundChoices = {{
+    {"MIDI notes", "midi"},
+    {"Chip synthesiser", "chip"},
+}};
+
 int MidiChoiceIndex(const std::string& setting) {
     if (setting.empty() || setting == "synth") return 0;
     for (size_t i = 1; i < kMidiChoices.size(); ++i) {
@@ -195,10 +205,22 @@ QWidget* TfrmSetting::BuildScreenPage() {
     midi->addWidget(midiLabel);
     midi->addWidget(cbMidiOutput, 1);
 
+    auto* soundLabel = new QLabel(QStringLiteral("Sound output"), page);
+    cbSoundOutput = NewList("cbSoundOutput", page);
+    cbSoundOutput->setAccessibleName(QStringLiteral("Sound output"));
+    for (const SoundChoice& choice : kSoundChoices) {
+        cbSoundOutput->addItem(QLatin1String(choice.Caption), QLatin1String(choice.Setting));
+    }
+    soundLabel->setBuddy(cbSoundOutput);
+    auto* sound = new QHBoxLayout;
+    sound->addWidget(soundLabel);
+    sound->addWidget(cbSoundOutput, 1);
+
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(gbWindow);
     layout->addWidget(ckViewFreq);
     layout->addLayout(midi);
+    layout->addLayout(sound);
 
     // --- Smooth drawing ---
     ckDrawEveryFrame = new QCheckBox(QStringLiteral("Draw every frame"), page);
@@ -259,6 +281,7 @@ void TfrmSetting::FormCreate(const DisplayModeLister& listModes, const ErrorRepo
     // --- Smooth drawing ---
     ckDrawEveryFrame->setChecked(machine_.DrawEveryFrame);
     ckRewind->setChecked(machine_.RewindEnabled);
+    cbSoundOutput->setCurrentIndex(machine_.SoundOutput == "chip" ? 1 : 0);
 }
 
 void TfrmSetting::rbNormalClick(QAbstractButton* sender) {
@@ -289,6 +312,7 @@ void TfrmSetting::btnOKClick() {
     // --- Smooth drawing: takes effect from the next frame on ---
     machine_.DrawEveryFrame = ckDrawEveryFrame->isChecked();
     machine_.RewindEnabled = ckRewind->isChecked();
+    machine_.SoundOutput = cbSoundOutput->currentData().toString().toStdString();
     accept();
 }
 

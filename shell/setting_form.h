@@ -1,5 +1,6 @@
 // The Configuration dialog: joypad keys and joysticks, the view for the next start with its
-// full-screen display mode, the frame-rate read-out, the MIDI output and smooth drawing.
+// full-screen display mode, the frame-rate read-out, the MIDI output, the sound output and
+// smooth drawing.
 #pragma once
 
 #include <QDialog>
@@ -80,7 +81,8 @@ public:
     QComboBox* cbDisplay = nullptr;
     QCheckBox* ckViewFreq = nullptr;
     QComboBox* cbMidiOutput = nullptr;
-    QCheckBox* ckRewind = nullptr;  // Save states, rewind, fast-forward
+    QCheckBox* ckRewind = nullptr;       // Save states, rewind, fast-forward
+    QComboBox* cbSoundOutput = nullptr;  // "midi" or "chip"
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
     // --- Smooth drawing: "Draw every frame" (DrawEveryFrame), on the Screen page ---

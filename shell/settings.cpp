@@ -134,6 +134,10 @@ void LoadSettings(Machine& machine, const ErrorReport& report) {
     const int32_t slot = reader.Dword(QStringLiteral("StateSlot"), 0);
     machine.StateSlot = slot >= 0 && slot <= 9 ? slot : 0;
     machine.RewindEnabled = reader.Boolean(QStringLiteral("Rewind"), true);
+    // Anything but "chip" (letter case ignored) is the MIDI output.
+    const QString sound = QString::fromStdString(reader.String(QStringLiteral("SoundOutput")));
+    machine.SoundOutput =
+        sound.compare(QLatin1String("chip"), Qt::CaseInsensitive) == 0 ? "chip" : "midi";
 }
 
 void SaveSettings(const Machine& machine, const ErrorReport& report) {
@@ -160,6 +164,7 @@ void SaveSettings(const Machine& machine, const ErrorReport& report) {
     // Save states, rewind, fast-forward.
     settings.setValue(QStringLiteral("StateSlot"), machine.StateSlot);
     settings.setValue(QStringLiteral("Rewind"), machine.RewindEnabled ? 1 : 0);
+    settings.setValue(QStringLiteral("SoundOutput"), QString::fromStdString(machine.SoundOutput));
     // The file is written in one piece, so a refusal refuses every value; name the first.
     settings.sync();
     if (settings.status() == QSettings::AccessError && report) {

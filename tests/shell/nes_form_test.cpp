@@ -10,9 +10,11 @@
 #include <QTest>
 #include <map>
 
-#include "shell/rom_property_form.h"
 #include "machine/palette.h"
 #include "platform/dx_draw.h"
+#include "platform/sdl_audio_output.h"
+#include "shell/rom_property_form.h"
+#include "sound/sound_ports.h"
 #include "window_fixture.h"
 
 namespace {
@@ -646,6 +648,35 @@ TEST_F(WindowTest, SoundTextIsHeldByTheStatusBarWithoutReplacingItsPanels) {
                     .toString()
                     .startsWith("ch : 0 freq : 440 octava : 4 f : 68 len : "));
     EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
+}
+
+// "chip" output: the synthesiser is the machine's sound unit and its samples go to the audio
+// device (SDL's dummy driver, which consumes them as a card would); no MIDI opens, yet the
+// period writes still give the status text. The next start with "midi" is back to MIDI.
+TEST_F(WindowTest, ChipSoundFeedsTheAudioDeviceAndSendsNoMidi) {
+    qputenv("SDL_AUDIODRIVER", "dummy");  // read when SDL's audio part starts
+    M().SoundOutput = "chip";
+    StartAndPause(MakeRom("game.nes"), 20);
+    SdlAudioOutput* audio = window->AudioOutput();
+    ASSERT_NE(audio, nullptr);
+    ASSERT_TRUE(audio->IsOpen());
+    EXPECT_GE(audio->SamplesQueued(), 798);  // at least a frame's worth reached the device
+    EXPECT_EQ(audio->QueuedNow(), 0u);       // paused: what was queued is dropped
+    EXPECT_NE(M().Sound, &MidiSound());
+    EXPECT_FALSE(M().MidiOpen);
+    M().BusWrite(0x4002, 0xFD);
+    M().BusWrite(0x4003, 0x08);
+    EXPECT_TRUE(window->statusBar()
+                    ->property("SimpleText")
+                    .toString()
+                    .startsWith("ch : 0 freq : 440 octava : 4 f : 68 len : "));
+
+    window->mnuFreeROMClick();
+    M().SoundOutput = "midi";
+    const int64_t before = audio->SamplesQueued();
+    StartAndPause(MakeRom("other.nes"), 5);
+    EXPECT_EQ(M().Sound, &MidiSound());
+    EXPECT_EQ(audio->SamplesQueued(), before);
 }
 
 }  // namespace

@@ -90,6 +90,7 @@ TEST_F(SettingFormTest, OpensWithTheStoredDefaults) {
     EXPECT_FALSE(dialog->ckDrawEveryFrame->isChecked());
     EXPECT_EQ(dialog->ckDrawEveryFrame->text(), "Draw every frame");
     EXPECT_EQ(dialog->ckDrawEveryFrame->parentWidget(), dialog->tsScreen);
+    EXPECT_EQ(dialog->cbSoundOutput->currentText(), "MIDI notes");
     EXPECT_TRUE(dialog->btnOK->isDefault());
     EXPECT_TRUE(errors_.empty());
 
@@ -267,6 +268,30 @@ TEST_F(SettingFormTest, MidiOutputChoiceIsStoredWhenChanged) {
         dialog->cbMidiOutput->setCurrentIndex(c.chosen);
         dialog->btnOKClick();
         EXPECT_EQ(machine_->MidiOutput, c.result);
+    }
+}
+
+TEST_F(SettingFormTest, SoundOutputChoiceIsStored) {
+    struct Case {
+        const char* stored;
+        int shown;
+        int chosen;
+        const char* result;
+    };
+    const Case cases[] = {
+        {.stored = "midi", .shown = 0, .chosen = 1, .result = "chip"},
+        {.stored = "chip", .shown = 1, .chosen = 1, .result = "chip"},
+        {.stored = "chip", .shown = 1, .chosen = 0, .result = "midi"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        machine_->SoundOutput = c.stored;
+        auto dialog = Open();
+        ASSERT_EQ(dialog->cbSoundOutput->count(), 2);
+        EXPECT_EQ(dialog->cbSoundOutput->currentIndex(), c.shown);
+        dialog->cbSoundOutput->setCurrentIndex(c.chosen);
+        dialog->btnOKClick();
+        EXPECT_EQ(machine_->SoundOutput, c.result);
     }
 }
 

@@ -88,6 +88,7 @@ TEST_F(SettingsTest, FreshFileGivesDefaultsAndExitWritesEveryValue) {
     EXPECT_EQ(machine->ScreenMode, "");
     EXPECT_EQ(machine->MidiOutput, "");
     EXPECT_FALSE(machine->DrawEveryFrame);  // one frame in three
+    EXPECT_EQ(machine->SoundOutput, "midi");
     for (size_t i = 0; i < 8; ++i) {
         EXPECT_EQ(machine->Pad1Keys[i], kDefaultKeys[i]) << i;
         EXPECT_EQ(machine->Pad2Keys[i], kDefaultKeys[i]) << i;
@@ -100,11 +101,12 @@ TEST_F(SettingsTest, FreshFileGivesDefaultsAndExitWritesEveryValue) {
     ASSERT_TRUE(QFile::exists(file_));
     QSettings written(file_, QSettings::IniFormat);
     std::vector<std::string> names = KeyValueNames();
-    for (const char* name : {"FrameRate", "ViewFrequency", "WIN", "SCREEN", "MRU1", "MRU2", "MRU3",
-                             "MRU4", "MRU5", "DrawEveryFrame"}) {
+    for (const char* name :
+         {"FrameRate", "ViewFrequency", "WIN", "SCREEN", "MRU1", "MRU2", "MRU3", "MRU4", "MRU5",
+          "DrawEveryFrame", "MidiOutput", "SoundOutput", "StateSlot", "Rewind"}) {
         names.push_back(name);
     }
-    ASSERT_EQ(names.size(), 28u);
+    ASSERT_EQ(names.size(), 32u);
     for (const std::string& name : names) {
         EXPECT_TRUE(written.contains(QString::fromStdString(name))) << name;
     }
@@ -115,6 +117,7 @@ TEST_F(SettingsTest, FreshFileGivesDefaultsAndExitWritesEveryValue) {
     EXPECT_EQ(written.value("WIN").toString(), "0");
     EXPECT_EQ(written.value("MRU3").toString(), "");
     EXPECT_EQ(written.value("DrawEveryFrame").toString(), "0");
+    EXPECT_EQ(written.value("SoundOutput").toString(), "midi");
 }
 
 TEST_F(SettingsTest, EveryValueSurvivesARestart) {
@@ -132,6 +135,7 @@ TEST_F(SettingsTest, EveryValueSurvivesARestart) {
     before->ScreenMode = "800x600x16";
     before->MidiOutput = "alsa";
     before->DrawEveryFrame = true;
+    before->SoundOutput = "chip";
     before->RecentFiles = {"/roms/a, b.nes", "", "/roms/\"quoted\" name.nes", "/roms/é.nes",
                            "/roms/e.nes"};
     SaveSettings(*before, report_);
@@ -149,7 +153,29 @@ TEST_F(SettingsTest, EveryValueSurvivesARestart) {
     EXPECT_EQ(after->ScreenMode, "800x600x16");
     EXPECT_EQ(after->MidiOutput, "alsa");
     EXPECT_TRUE(after->DrawEveryFrame);
+    EXPECT_EQ(after->SoundOutput, "chip");
     EXPECT_EQ(after->RecentFiles, before->RecentFiles);
+    EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(SettingsTest, SoundOutputIsChipOnlyWhenItSaysSo) {
+    struct Case {
+        const char* line;
+        const char* loaded;
+    };
+    const Case cases[] = {
+        {.line = "SoundOutput=chip", .loaded = "chip"},
+        {.line = "SoundOutput=CHIP", .loaded = "chip"},
+        {.line = "SoundOutput=midi", .loaded = "midi"},
+        {.line = "SoundOutput=speaker", .loaded = "midi"},
+        {.line = "SoundOutput=", .loaded = "midi"},
+        {.line = "FrameRate=3", .loaded = "midi"},  // absent
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        WriteFile(QByteArray(c.line) + "\n");
+        EXPECT_EQ(Load()->SoundOutput, c.loaded);
+    }
     EXPECT_TRUE(errors_.empty());
 }
 
