@@ -48,16 +48,21 @@ std::unique_ptr<LoadedMachine> Load(const std::filesystem::path& rom) {
     return loaded;
 }
 
-void BM_Frame(benchmark::State& state, std::filesystem::path rom, bool withSynth) {
-    // Battery files land in the current folder; keep them out of the way.
+// Load, started from the temporary folder, since battery files land in the current folder;
+// a refused cartridge skips the benchmark.
+std::unique_ptr<LoadedMachine> LoadInScratch(benchmark::State& state,
+                                             const std::filesystem::path& rom) {
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(std::filesystem::temp_directory_path());
     auto loaded = Load(rom);
-    if (!loaded) {
-        std::filesystem::current_path(cwd);
-        state.SkipWithError("cartridge refused");
-        return;
-    }
+    std::filesystem::current_path(cwd);
+    if (!loaded) state.SkipWithError("cartridge refused");
+    return loaded;
+}
+
+void BM_Frame(benchmark::State& state, std::filesystem::path rom, bool withSynth) {
+    auto loaded = LoadInScratch(state, rom);
+    if (!loaded) return;
     Machine& m = *loaded->machine;
     SynthSound synthSound;
     if (withSynth) {
@@ -70,20 +75,13 @@ void BM_Frame(benchmark::State& state, std::filesystem::path rom, bool withSynth
     }
     state.counters["frames/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    std::filesystem::current_path(cwd);
 }
 
 // BM_Frame with the window's rewind recording: the state goes into the ring after each drawn
 // frame (one in three), as TfrmNES::PumpMessages does.
 void BM_FrameWithRewind(benchmark::State& state, std::filesystem::path rom) {
-    const auto cwd = std::filesystem::current_path();
-    std::filesystem::current_path(std::filesystem::temp_directory_path());
-    auto loaded = Load(rom);
-    if (!loaded) {
-        std::filesystem::current_path(cwd);
-        state.SkipWithError("cartridge refused");
-        return;
-    }
+    auto loaded = LoadInScratch(state, rom);
+    if (!loaded) return;
     Machine& m = *loaded->machine;
     RewindRing ring;
     ring.Allocate();
@@ -94,7 +92,6 @@ void BM_FrameWithRewind(benchmark::State& state, std::filesystem::path rom) {
     }
     state.counters["frames/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    std::filesystem::current_path(cwd);
 }
 
 // A bare processor over a flat 64 KB memory running a loop of common instructions.

@@ -1,9 +1,8 @@
 #include "platform/bmp_writer.h"
 
-#include <fstream>
-#include <stdexcept>
-#include <system_error>
 #include <vector>
+
+#include "platform/byte_file.h"
 
 namespace {
 constexpr uint32_t kWidth = 256;
@@ -14,14 +13,6 @@ constexpr uint32_t kColorTableSize = 256 * 4;
 constexpr uint32_t kPixelOffset = kFileHeaderSize + kInfoHeaderSize + kColorTableSize;
 constexpr uint32_t kPixelSize = kWidth * kHeight;  // 256-byte rows need no padding
 
-void Put16(std::vector<uint8_t>& out, uint16_t value) {
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
 }  // namespace
 
 void WriteBmp(const std::filesystem::path& path, const uint8_t (&picture)[240][256],
@@ -57,15 +48,5 @@ void WriteBmp(const std::filesystem::path& path, const uint8_t (&picture)[240][2
         data.insert(data.end(), picture[row], picture[row] + kWidth);
     }
 
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) throw std::runtime_error("Cannot create the picture file " + path.string());
-    file.write(reinterpret_cast<const char*>(data.data()),
-               static_cast<std::streamsize>(data.size()));
-    file.close();
-    if (!file) {
-        // Never leave a truncated picture behind under the requested name.
-        std::error_code ignored;
-        if (std::filesystem::is_regular_file(path, ignored)) std::filesystem::remove(path, ignored);
-        throw std::runtime_error("Cannot write the picture file " + path.string());
-    }
+    WriteByteFile(path, data, "picture");
 }
