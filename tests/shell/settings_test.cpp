@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -48,7 +49,7 @@ protected:
 
     // Writes the settings file by hand, as another program or an older version might have.
     void WriteFile(const QByteArray& text) {
-        QDir().mkpath(dir_.path() + "/Quillmark");
+        QDir().mkpath(QFileInfo(file_).path());
         QFile out(file_);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write("[General]\n" + text);
@@ -171,8 +172,12 @@ TEST_F(SettingsTest, SoundOutputIsChipOnlyWhenItSaysSo) {
         {.line = "SoundOutput=", .loaded = "midi"},
         {.line = "FrameRate=3", .loaded = "midi"},  // absent
     };
+    int folder = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
+        // A folder per case: two files of one size written in the same millisecond look
+        // unchanged to the settings cache, which would hand back the previous case's values.
+        UseLocation(dir_.path() + "/" + QString::number(folder++));
         WriteFile(QByteArray(c.line) + "\n");
         EXPECT_EQ(Load()->SoundOutput, c.loaded);
     }
