@@ -92,6 +92,9 @@ void BM_FrameWithRewind(benchmark::State& state, std::filesystem::path rom) {
     }
     state.counters["frames/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    if (ring.Size() > 1)
+        state.counters["delta bytes"] =
+            static_cast<double>(ring.DeltaBytes()) / static_cast<double>(ring.Size() - 1);
 }
 
 // A bare processor over a flat 64 KB memory running a loop of common instructions.
@@ -218,6 +221,24 @@ void BM_LoadState(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadState)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// One push into the rewind history, as after a drawn frame that moved the sprites and changed
+// a few variables: every push compares the whole state with the newest one held.
+void BM_RewindPush(benchmark::State& state) {
+    auto loaded = StateMachine(0);
+    if (!loaded) return state.SkipWithError("cartridge refused");
+    Machine& m = *loaded->machine;
+    RewindRing ring;
+    ring.Allocate();
+    uint8_t tick = 0;
+    for (auto _ : state) {
+        ++tick;
+        for (size_t i = 0; i < 32; ++i) m.WorkRam[i * 61 % sizeof m.WorkRam] = tick;
+        for (size_t i = 0; i < 64; i += 4) m.SpriteRam[i] = tick;
+        ring.Push(m);
+    }
+}
+BENCHMARK(BM_RewindPush)->Unit(benchmark::kMicrosecond);
 
 // The synthesiser alone for one frame with all four channels sounding (the noise at its
 // busiest period), its writes spread over the frame as a music routine's would not be: the

@@ -15,7 +15,7 @@ namespace {
 
 constexpr uint8_t kMagic[8] = {'Z', 'O', 'R', 'B', 'E', 'L', 'S', 'T'};
 constexpr size_t kFieldsOffset = kMachineStateHeaderSize;
-constexpr size_t kMemoryOffset = kMachineStatePagesOffset + kMachineStatePagesSize;
+constexpr size_t kMemoryOffset = kMachineStateMemoryOffset;
 constexpr size_t kChecksumOffset = kMachineStateSize - 8;
 constexpr size_t kPrgWindow = 0x2000;  // bytes one CpuPages entry shows
 constexpr size_t kChrWindow = 0x400;   // bytes one PpuPages entry shows
@@ -335,18 +335,22 @@ uint64_t ImageIdentity(const Machine& machine) {
 }
 
 namespace {
-void SealState(std::span<uint8_t> state, uint64_t identity) {
-    if (state.size() < kMachineStateHeaderSize + 8) return;
+void WriteHeader(std::span<uint8_t> state, uint64_t identity) {
     Writer w(state.data());
     w.Bytes(kMagic);
     w.U32(kMachineStateVersion);
     w.U64(identity);
-    Writer(state.data() + state.size() - 8).U64(Hash64(state.first(state.size() - 8)));
 }
 }  // namespace
 
+void SealMachineState(std::span<uint8_t> state, uint64_t identity) {
+    if (state.size() < kMachineStateHeaderSize + 8) return;
+    WriteHeader(state, identity);
+    Writer(state.data() + state.size() - 8).U64(Hash64(state.first(state.size() - 8)));
+}
+
 void SealMachineState(const Machine& machine, std::span<uint8_t> state) {
-    SealState(state, ImageIdentity(machine));
+    SealMachineState(state, ImageIdentity(machine));
 }
 
 void SaveMachineState(const Machine& machine, std::span<uint8_t, kMachineStateSize> out) {
@@ -355,16 +359,39 @@ void SaveMachineState(const Machine& machine, std::span<uint8_t, kMachineStateSi
 
 void SaveMachineState(const Machine& machine, std::span<uint8_t, kMachineStateSize> out,
                       uint64_t identity) {
-    Writer w(out.data() + kFieldsOffset);
+    SaveUnsealedMachineState(machine, out, identity);
+    SealMachineState(out, identity);
+}
+
+std::array<MachineStatePart, kMachineStateParts> MachineStateParts(
+    const Machine& machine, std::span<uint8_t, kMachineStateMemoryOffset> head, uint64_t identity) {
+    WriteHeader(head, identity);
+    Writer w(head.data() + kFieldsOffset);
     VisitFields(w, machine);
-    LayoutCheck(w.At() == out.data() + kMachineStatePagesOffset);
+    LayoutCheck(w.At() == head.data() + kMachineStatePagesOffset);
     for (const uint8_t* page : machine.CpuPages) WritePage(w, machine, page);
     for (const uint8_t* page : machine.PpuPages) WritePage(w, machine, page);
-    w.Bytes(machine.WorkRam);
-    w.Bytes(machine.SaveRam);
-    w.Bytes(machine.VideoRam);
-    w.Bytes(machine.SpriteRam);
-    SealState(out, identity);
+    LayoutCheck(w.At() == head.data() + kMachineStateMemoryOffset);
+    static constexpr uint8_t kNoChecksum[8] = {};
+    return {{
+        {head.data(), head.size()},
+        {machine.WorkRam, sizeof machine.WorkRam},
+        {machine.SaveRam, sizeof machine.SaveRam},
+        {machine.VideoRam, sizeof machine.VideoRam},
+        {machine.SpriteRam, sizeof machine.SpriteRam},
+        {kNoChecksum, sizeof kNoChecksum},
+    }};
+}
+
+void SaveUnsealedMachineState(const Machine& machine, std::span<uint8_t, kMachineStateSize> out,
+                              uint64_t identity) {
+    uint8_t* at = out.data();
+    for (const MachineStatePart& part :
+         MachineStateParts(machine, out.first<kMachineStateMemoryOffset>(), identity)) {
+        if (part.bytes != at) std::memcpy(at, part.bytes, part.size);
+        at += part.size;
+    }
+    LayoutCheck(at == out.data() + out.size());
 }
 
 std::vector<uint8_t> SaveMachineState(const Machine& machine) {

@@ -14,6 +14,7 @@
 // Not stored: the settings, the window, the frame picture and the image itself.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -34,8 +35,10 @@ inline constexpr size_t kMachineStateMemorySize = 2048 + 8192 + 16384 + 256;
 // memory kind byte and a little-endian byte offset.
 inline constexpr size_t kMachineStatePagesOffset =
     kMachineStateHeaderSize + kMachineStateFieldsSize;
-inline constexpr size_t kMachineStateSize =
-    kMachineStatePagesOffset + kMachineStatePagesSize + kMachineStateMemorySize + 8;
+// Where the memories start: work RAM, save RAM, video RAM, sprite RAM.
+inline constexpr size_t kMachineStateMemoryOffset =
+    kMachineStatePagesOffset + kMachineStatePagesSize;
+inline constexpr size_t kMachineStateSize = kMachineStateMemoryOffset + kMachineStateMemorySize + 8;
 
 // What a page-table entry points into.
 enum class StateMemory : uint8_t { None, PrgRom, ChrRom, WorkRam, SaveRam, VideoRam };
@@ -59,6 +62,23 @@ std::vector<uint8_t> SaveMachineState(const Machine& machine);
 // drawn frame and need not hash the whole image each time.
 void SaveMachineState(const Machine& machine, std::span<uint8_t, kMachineStateSize> out,
                       uint64_t identity);
+// The same without the checksum (its eight bytes are zero): for a history that keeps many
+// states in memory and checksums only the one it hands to LoadMachineState (SealMachineState
+// with the identity).
+void SaveUnsealedMachineState(const Machine& machine, std::span<uint8_t, kMachineStateSize> out,
+                              uint64_t identity);
+
+// An unsealed state as consecutive parts, without copying the memories: the header, fields and
+// page tables written into `head`, then the machine's memories where they stand, then the zero
+// checksum. A history compares them with the state it holds and copies only what changed.
+// The parts point into `head` and the machine, and stay valid while both do, unchanged.
+struct MachineStatePart {
+    const uint8_t* bytes;
+    size_t size;
+};
+inline constexpr size_t kMachineStateParts = 6;
+std::array<MachineStatePart, kMachineStateParts> MachineStateParts(
+    const Machine& machine, std::span<uint8_t, kMachineStateMemoryOffset> head, uint64_t identity);
 
 // Checks everything (size, magic, version, checksum, identity against the loaded image, every
 // value's range, every page entry's memory and offset) before changing anything; a refused
@@ -71,6 +91,7 @@ StateLoadResult LoadMachineState(Machine& machine, std::span<const uint8_t> stat
 // Fills in the magic, the version, the identity of the machine's image and the checksum around
 // a state's payload: for tools and tests that craft states.
 void SealMachineState(const Machine& machine, std::span<uint8_t> state);
+void SealMachineState(std::span<uint8_t> state, uint64_t identity);
 
 // State files. Both throw CartridgeFileError (cartridge/cartridge.h) naming the file when it
 // cannot be read or written; writing replaces the file as a whole or leaves the old one.

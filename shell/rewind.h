@@ -1,5 +1,11 @@
-// The rewind history: the machine's state at each drawn frame of the last half minute, in one
-// block allocated once, the oldest state overwritten by the newest.
+// The rewind history: the machine's state at each drawn frame of the last half minute.
+//
+// Only the newest state is kept whole. Each older one is kept as what changed: the blocks of
+// the newer state that differ from it, with its own contents (a backward delta), in a byte ring
+// allocated once. A frame changes a few of a state's 27 KB (work RAM, sprites, some of the name
+// tables), so a push writes a few hundred bytes instead of a whole state into memory that is
+// no longer in the cache, and costs a small part of the frame it follows. Stepping back applies
+// the newest delta to the whole state.
 #pragma once
 
 #include <cstddef>
@@ -12,11 +18,17 @@
 class Machine;
 
 // Half a minute of drawn frames (one frame in three is drawn at the console's 60 frames a
-// second): 600 states of kMachineStateSize bytes, about 15.5 MiB.
+// second).
 inline constexpr size_t kRewindStates = 30 * 20;
+// A new state is compared with the newest in blocks of this many bytes; a delta holds runs of
+// changed blocks, each behind a four-byte header.
+inline constexpr size_t kRewindBlock = 64;
+// The most one delta takes: every block changed, each in a run of its own.
+inline constexpr size_t kRewindDeltaLimit =
+    kMachineStateSize + 4 * (kMachineStateSize / kRewindBlock + kMachineStateParts);
+// The delta ring holds the whole half minute even when every block changes at every frame.
+inline constexpr size_t kRewindDeltaBytes = kRewindStates * kRewindDeltaLimit;
 inline constexpr size_t kRewindBytesLimit = size_t{32} << 20;
-static_assert(kRewindStates * kMachineStateSize <= kRewindBytesLimit,
-              "the rewind history is kept under 32 MiB");
 
 class RewindRing {
 public:
@@ -27,10 +39,11 @@ public:
     // so taking it is no stall. True when it was taken now.
     bool Allocate();
     void Release();
-    bool Allocated() const { return storage_ != nullptr; }
+    bool Allocated() const { return deltas_ != nullptr; }
     // Forgets every state and keeps the storage; call it when another cartridge starts.
     void Clear() {
         count_ = 0;
+        deltaCount_ = 0;
         identityKnown_ = false;
     }
 
@@ -40,18 +53,39 @@ public:
     void Push(const Machine& machine);
     size_t Size() const { return count_; }
     size_t Capacity() const { return capacity_; }
-    size_t StorageBytes() const { return Allocated() ? capacity_ * kMachineStateSize : 0; }
-    // The newest state; the ring must not be empty.
-    std::span<const uint8_t, kMachineStateSize> Newest() const;
+    // Bytes taken by Allocate (the most the history ever holds).
+    size_t StorageBytes() const;
+    // Bytes of the deltas held now, behind the newest state.
+    size_t DeltaBytes() const;
+    // The newest state, checksummed for LoadMachineState; the ring must not be empty.
+    std::span<const uint8_t, kMachineStateSize> Newest();
+    // Forgets the newest state: the one before it becomes the newest.
     void DropNewest();
 
 private:
-    std::span<uint8_t, kMachineStateSize> Slot(size_t index);
+    struct Delta {
+        size_t offset;  // in deltas_
+        size_t size;
+    };
+    size_t DeltaRingBytes() const { return capacity_ * kRewindDeltaLimit; }
+    // Brings newest_ up to the machine's state; the delta back to what it held goes into the
+    // ring, or nowhere when the ring keeps a single state.
+    void Update(const Machine& machine, bool recordDelta);
+    // Where the next delta goes, once the oldest deltas in its way have given up their place.
+    uint8_t* DeltaPlace();
+    void DropOldestDelta();
 
     size_t capacity_;
-    std::unique_ptr<uint8_t[]> storage_;
-    size_t next_ = 0;   // where the next push goes
-    size_t count_ = 0;  // states held, at most capacity_
+    // The newest state whole, and the part of the next one the machine does not hold as it
+    // stands (see MachineStateParts).
+    std::unique_ptr<uint8_t[]> newest_;
+    uint8_t head_[kMachineStateMemoryOffset] = {};
+    // Backward deltas, oldest first, in a byte ring; entries_ says where each one lies.
+    std::unique_ptr<uint8_t[]> deltas_;
+    std::unique_ptr<Delta[]> entries_;
+    size_t oldestDelta_ = 0;  // index in entries_
+    size_t deltaCount_ = 0;   // deltas held: count_ - 1, or 0
+    size_t count_ = 0;        // states held, at most capacity_
     // The image's identity, hashed once per cartridge rather than at every push.
     uint64_t identity_ = 0;
     bool identityKnown_ = false;

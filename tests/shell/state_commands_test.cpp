@@ -188,7 +188,8 @@ TEST_F(StateWindowTest, HoldingBackspaceRunsBackAndReleasingGoesOn) {
     EXPECT_GE(presentsAtRelease - presentsAtPress, 12);  // each step back is shown
     EXPECT_FALSE(window->Rewinding());
     EXPECT_GT(Frames(), framesAtRelease + 10);
-    EXPECT_EQ(window->RewindHistory().StorageBytes(), kRewindStates * kMachineStateSize);
+    EXPECT_GT(window->RewindHistory().StorageBytes(), kRewindStates * kMachineStateSize / 2);
+    EXPECT_LE(window->RewindHistory().StorageBytes(), kRewindBytesLimit);
 }
 
 TEST_F(StateWindowTest, RewindRingKeepsTheNewestStatesNewestFirst) {
@@ -210,6 +211,47 @@ TEST_F(StateWindowTest, RewindRingKeepsTheNewestStatesNewestFirst) {
         ring.DropNewest();
     }
     EXPECT_EQ(back, (std::vector<int>{15, 14, 13, 12}));
+}
+
+TEST_F(StateWindowTest, RewindRingGivesBackEveryStateByteForByte) {
+    // The ring keeps older states as changed blocks: small changes, whole memories rewritten
+    // (every block changed, so the byte ring wraps), changes at a memory's first and last
+    // bytes, and no change at all must all come back exactly.
+    RewindRing ring(8);
+    StartAndPause(MakeRom("game.nes"), 3);
+    ring.Allocate();
+    std::vector<std::vector<uint8_t>> pushed;
+    uint32_t seed = 12345;
+    auto random = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<uint8_t>(seed >> 24);
+    };
+    for (int i = 0; i < 30; ++i) {
+        switch (i % 5) {
+            case 0: M().WorkRam[random() % sizeof M().WorkRam] = random(); break;
+            case 1:
+                for (uint8_t& byte : M().VideoRam) byte = random();
+                for (uint8_t& byte : M().SaveRam) byte = random();
+                break;
+            case 2:
+                M().SpriteRam[255] = random();
+                M().WorkRam[0] = random();
+                break;
+            case 3: break;
+            case 4: M().Cpu.A = random(); break;
+        }
+        ring.Push(M());
+        pushed.push_back(StateNow());
+    }
+    ASSERT_EQ(ring.Size(), 8u);
+    for (size_t back = 0; back < 8; ++back) {
+        SCOPED_TRACE(back);
+        const auto newest = ring.Newest();
+        EXPECT_TRUE(
+            std::equal(newest.begin(), newest.end(), pushed[pushed.size() - 1 - back].begin()));
+        ring.DropNewest();
+    }
+    EXPECT_EQ(ring.Size(), 0u);
 }
 
 TEST_F(StateWindowTest, RewindSettingOffAndJoypadBindingsLeaveTheKeysAlone) {
