@@ -99,9 +99,10 @@ public:
     void* ModuleHandle = nullptr;  // opaque on Linux; handed to the tone generator
 
     // --- Beside the declared fields --------------------------------------------------------
-    MapperState Mapper;          // the mapper unit's registers
-    SoundSink* Sound = nullptr;  // where sound-register writes go; set when a cartridge starts
-    std::string MidiOutput;      // stored setting "MidiOutput": which MIDI backend to open
+    MapperState Mapper;               // the mapper unit's registers
+    SoundSink* Sound = nullptr;       // where sound-register writes go; set when a cartridge starts
+    int32_t PortWriteCyclesLeft = 0;  // the record's CyclesLeft at the port write under way
+    std::string MidiOutput;           // stored setting "MidiOutput": which MIDI backend to open
     // Save states, rewind: stored settings "StateSlot" (0-9) and "Rewind" (kept by the window).
     int32_t StateSlot = 0;
     bool RewindEnabled = true;
@@ -150,6 +151,12 @@ public:
         [[unlikely]] return PortRead(address);
     }
     [[gnu::always_inline]] void BusWrite(uint16_t address, uint8_t value) {
+        BusWriteTimed(address, value, Cpu.CyclesLeft - 1);
+    }
+    // The fast run loop keeps its cycle count (the record's CyclesLeft - 1) in a register and
+    // hands it over here; only a port write takes it along, so that a sound-register write
+    // sounds at its cycle.
+    [[gnu::always_inline]] void BusWriteTimed(uint16_t address, uint8_t value, int32_t budget) {
         if (address < 0x2000) {
             WorkRam[address & 0x7FF] = value;
         } else if (address >= 0x8000) [[unlikely]] {
@@ -157,7 +164,7 @@ public:
         } else if (address >= 0x6000) {
             SaveRam[address & 0x1FFF] = value;
         } else [[unlikely]] {
-            PortWrite(address, value);
+            PortWrite(address, value, budget);
         }
     }
     // The processor's reads that never aim at a port: opcodes, operands, stack pulls and
@@ -207,10 +214,11 @@ public:
         return true;
     }
     // Machine cycles from the last line-240 message pump (where the synthesiser's frame ends)
-    // to the start of the current line.
+    // to the current port write.
     uint32_t SoundFrameCycle() const;
     uint8_t PortRead(uint16_t address);
-    void PortWrite(uint16_t address, uint8_t value);
+    // `budget`: the processor's cycle count at the write, CyclesLeft - 1 (see BusWriteTimed).
+    void PortWrite(uint16_t address, uint8_t value, int32_t budget);
     void ResetMachine();
     LineEvent LineTick();
     // Tells a run loop that memory, the status or the program's path may have changed behind

@@ -18,14 +18,15 @@ void SoundRegisterWrite(Machine& machine, uint16_t address, uint8_t value) {
 }
 }  // namespace
 
-// A sound write is placed at the start of its line, 115 cycles (64 microseconds, three
-// samples) at most before its own cycle, for the synthesiser: the processor's fast loop keeps the
-// count within the line in a register, and handing it to port writes costs every instruction of the
-// loop a move (3,000 host instructions in a frame of the demo), synthesiser or not. Line starts
-// also make the sound the same under every run loop (--trace included).
 uint32_t Machine::SoundFrameCycle() const {
+    // During the one-instruction countdown before a deferred interrupt the line's real count
+    // is parked in SavedCyclesLeft (see the run loops' DeliverAfterNextInstruction).
+    const int32_t left =
+        Cpu.DeliverPending ? PortWriteCyclesLeft + Cpu.SavedCyclesLeft - 1 : PortWriteCyclesLeft;
     const int32_t lines = (CurrentLine - kVblankLine + kLinesPerFrame) % kLinesPerFrame;
-    return static_cast<uint32_t>(lines * CyclesPerLine);
+    // The machine's line length, not the record's budget, which a tracing run sets to 1.
+    const int32_t cycle = lines * CyclesPerLine + (CyclesPerLine - left);
+    return cycle < 0 ? 0u : static_cast<uint32_t>(cycle);
 }
 
 uint8_t Machine::PortRead(uint16_t address) {
@@ -60,7 +61,8 @@ uint8_t Machine::PortRead(uint16_t address) {
     }
 }
 
-void Machine::PortWrite(uint16_t address, uint8_t value) {
+void Machine::PortWrite(uint16_t address, uint8_t value, int32_t budget) {
+    PortWriteCyclesLeft = budget + 1;
     switch (address) {
         case 0x2000: PpuControl = value; return;
         case 0x2001: PpuMask = value; return;

@@ -31,7 +31,10 @@ namespace mf6502_detail {
 //   same value until a write, another port read or a move of MemoryEpoch; such a read does
 //   not break a waiting loop's fixed point;
 // - bool QuietLineTick(): does what LineTick would when that only advances the line (leNone,
-//   no call out, no other change) and answers true; otherwise answers false, changing nothing.
+//   no call out, no other change) and answers true; otherwise answers false, changing nothing;
+// - void BusWriteTimed(uint16_t, uint8_t, int32_t budget): BusWrite, told the cycle count as the
+//   record's CyclesLeft - 1 would be now (the core's own count, so handing it over costs
+//   nothing); the core then makes the program's writes through it.
 template <class Bus>
 concept HasCodeWindows = requires(Bus& bus, uint16_t address, CodeWindow& window) {
     { bus.CodeWindowAt(address, window) } -> std::same_as<bool>;
@@ -142,7 +145,12 @@ struct WindowCore {
     }
     MF6502_ALWAYS_INLINE void Write(uint16_t address, uint8_t value) {
         ++effects;
-        bus.BusWrite(address, value);
+        // The instruction's cycles are already charged: the count is the write's time.
+        if constexpr (requires { bus.BusWriteTimed(address, value, r.budget); }) {
+            bus.BusWriteTimed(address, value, r.budget);
+        } else {
+            bus.BusWrite(address, value);
+        }
         if (Bus::WriteMayRemap(address)) Enter(PC());
     }
     // A push that changes the stack counts as an effect; one that writes what is there already

@@ -42,7 +42,11 @@ public:
         return value;
     }
     uint8_t BusRead(uint16_t address) { return machine_.BusRead(address); }
-    void BusWrite(uint16_t address, uint8_t value) { machine_.BusWrite(address, value); }
+    // A port write is told the real line's count (see Machine::BusWriteTimed): what was left
+    // at the last instruction's end, less what the core has charged on its budget of 1 since.
+    void BusWrite(uint16_t address, uint8_t value) {
+        machine_.BusWriteTimed(address, value, cyclesLeft_ + machine_.Cpu.CyclesLeft - 2);
+    }
 
     LineEvent LineTick() {
         opcodeNext_ = true;

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "machine/sound_sink.h"
 #include "tests/machine/picture_fixture.h"
 
 namespace {
@@ -209,6 +210,50 @@ TEST_F(ProgramTest, ResetFromThePumpOfADrawnFrameKeepsThePreviousPicture) {
     EXPECT_EQ(machine.CurrentLine, 238);
     EXPECT_EQ(host.presents, 2);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), &machine.FramePicture[0][0]));
+}
+
+// Where in the frame each sound-register write lands, as the synthesiser is told.
+struct CycleSink : SoundSink {
+    std::vector<uint32_t> cycles;
+    void RegisterWrite(Machine& m, uint16_t /*address*/, uint8_t /*value*/) override {
+        cycles.push_back(m.SoundFrameCycle());
+    }
+};
+
+TEST_F(ProgramTest, SoundWritesLandAtTheirOwnCycleOnBothRunLoops) {
+    Asm a(rom, 0xC000);
+    const uint16_t reset = a.Here();
+    a.Store(0x4000, 0x3F);                    // LDA # (2) + STA (4): cycle 6 of line 0
+    a.Op(0xEA).Op(0xEA).Op(0xEA);             // 6 cycles
+    a.Abs(0x8D, 0x4002);                      // cycle 16
+    for (int i = 0; i < 70; ++i) a.Op(0xEA);  // into the next line
+    a.Abs(0x8D, 0x4003);
+    a.Label("idle").Jmp("idle");
+    SetVectors(0x0000, reset);
+
+    std::vector<uint32_t> byLoop[2];
+    for (int plain = 0; plain < 2; ++plain) {
+        CycleSink sink;
+        machine.Sound = &sink;
+        host.onPump = [this] { machine.Running = false; };
+        machine.ResetMachine();
+        machine.Running = true;
+        if (plain == 1) {
+            PlainBus bus{machine};
+            CpuRun(machine.Cpu, bus);
+        } else {
+            CpuRun(machine.Cpu, machine);
+        }
+        byLoop[plain] = sink.cycles;
+        machine.Sound = nullptr;
+    }
+    // Line 0 starts four lines after the frame's end at line 240.
+    const uint32_t line0 = 4 * kCyclesPerLine;
+    ASSERT_EQ(byLoop[0].size(), 3u);
+    EXPECT_EQ(byLoop[0][0], line0 + 6);
+    EXPECT_EQ(byLoop[0][1], line0 + 16);
+    EXPECT_GT(byLoop[0][2], line0 + kCyclesPerLine);
+    EXPECT_EQ(byLoop[1], byLoop[0]);
 }
 
 }  // namespace

@@ -133,6 +133,38 @@ TEST(WindowedRun, RandomProgramsOnMirroredMemoryRunAsOnTheRecord) {
     }
 }
 
+// A bus that, like the machine at its sound registers, wants the cycle count at some writes
+// (here the whole port area, so that random programs make many): the windowed loop hands it
+// over (BusWriteTimed), the record loop keeps it on the record. Each such write adds the count,
+// and the deferred delivery's parked count, to the trace.
+template <class Memory>
+struct TimedWriteBus : ScriptedBus<Memory> {
+    void BusWriteTimed(uint16_t address, uint8_t value, int32_t budget) {
+        TracedWrite(address, value, budget + 1);
+    }
+    void BusWrite(uint16_t address, uint8_t value) {
+        TracedWrite(address, value, this->cpu->CyclesLeft);
+    }
+    void TracedWrite(uint16_t address, uint8_t value, int32_t cyclesLeft) {
+        if (address >= 0x2000 && address < 0x6000) {
+            uint64_t hash = Mix(1469598103934665603ull, address);
+            hash = Mix(hash, static_cast<uint32_t>(cyclesLeft));
+            if (this->cpu->DeliverPending)
+                hash = Mix(hash, static_cast<uint32_t>(this->cpu->SavedCyclesLeft));
+            this->script.trace.push_back(hash);
+        }
+        Memory::BusWrite(address, value);
+    }
+};
+
+TEST(WindowedRun, WritesThatWantTheCycleCountSeeItAsOnTheRecord) {
+    for (uint32_t seed = 1; seed <= 200; ++seed) {
+        const Outcome want = RunProgram<TimedWriteBus<FlatBus>>(seed);
+        ExpectSame(RunProgram<TimedWriteBus<WindowedBus>>(seed), want, seed, true);
+        if (HasFailure()) break;
+    }
+}
+
 }  // namespace
 
 // A loop that counts in a stack slot (pull, add one, push back) and ends its pass with the same

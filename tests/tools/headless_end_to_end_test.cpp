@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -370,8 +371,10 @@ TEST_F(Headless, EveryCartridgeRunsTheSameWithATrace) {
     ASSERT_TRUE(std::count(roms.begin(), roms.end(), kRoms / "mirror_loop_test.nes"));
     for (const fs::path& rom : roms) {
         SCOPED_TRACE(rom.filename().string());
-        std::vector<std::string> args = {"--log", "--midi-log", "--frames",
-                                         "120",   "--snapshot", "shot.bmp"};
+        // The chip sound too: each sound write is placed at its cycle, which both loops count
+        // alike.
+        std::vector<std::string> args = {"--log",      "--midi-log", "--frames", "120",
+                                         "--snapshot", "shot.bmp",   "--wav",    "sound.wav"};
         if (auto input = inputs.find(rom.filename().string()); input != inputs.end()) {
             args.insert(args.end(), {"--input", input->second});
         }
@@ -385,13 +388,15 @@ TEST_F(Headless, EveryCartridgeRunsTheSameWithATrace) {
             all.push_back(rom.string());
             const RunResult result = Run(all);
             EXPECT_EQ(result.status, 0) << result.err;
-            return std::pair{result.out, ReadAll(dir_ / "shot.bmp")};
+            return std::tuple{result.out, ReadAll(dir_ / "shot.bmp"), ReadAll(dir_ / "sound.wav")};
         };
-        const auto plain = run(false);
-        const auto traced = run(true);
-        EXPECT_FALSE(plain.second.empty());
-        EXPECT_EQ(traced.first, plain.first);
-        EXPECT_TRUE(traced.second == plain.second);
+        const auto [plainOut, plainShot, plainSound] = run(false);
+        const auto [tracedOut, tracedShot, tracedSound] = run(true);
+        EXPECT_FALSE(plainShot.empty());
+        EXPECT_FALSE(plainSound.empty());
+        EXPECT_EQ(tracedOut, plainOut);
+        EXPECT_TRUE(tracedShot == plainShot);
+        EXPECT_TRUE(tracedSound == plainSound);
     }
 }
 
