@@ -100,7 +100,8 @@ TEST_P(DialogFitTest, ConfigurationDialog) {
     ExpectTextFits(dialog);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, DialogFitTest, ::testing::Values(1.0, 2.0),
-                         [](const auto& info) { return info.param == 1.0 ? "Normal" : "Double"; });
+INSTANTIATE_TEST_SUITE_P(Scales, DialogFitTest, ::testing::Values(1.0, 2.0), [](const auto& scale) {
+    return scale.param == 1.0 ? "Normal" : "Double";
+});
 
 }  // namespace
