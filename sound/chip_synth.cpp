@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace chip_sound {
 namespace {
@@ -38,9 +40,6 @@ double LowPassFactor(double cutoff) {
     const double dt = 1.0 / kSampleRate;
     return dt / (rc + dt);
 }
-const float kHighPass90 = static_cast<float>(HighPassFactor(90));
-const float kHighPass440 = static_cast<float>(HighPassFactor(440));
-const float kLowPassKeep = static_cast<float>(1 - LowPassFactor(14000));
 
 // Full mixer output (about 0.63 with every channel at 15) to 16 bits with headroom for the
 // high-pass overshoot.
@@ -206,15 +205,124 @@ void ChipSynth::RenderTo(size_t position) {
 
 namespace {
 
-// The hot loop's inputs, fixed for a run of samples (no sequencer step, no write inside).
+// Four samples at once through GCC's vector extensions (plain SSE on x86-64, no -march flag).
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+
+// The most samples rendered from one filter start: a mode above the flush level (see FlushTiny)
+// stays clear of the slow subnormal range over that many samples.
+constexpr uint32_t kMaxStretch = 64;
+// A change position past the end of any run: the channel's level holds.
+constexpr uint32_t kNever = 1u << 30;
+
+// The three filters as one: H(z) = a1 a2 (1 - 1/z)^2 / ((1 - a1/z) (1 - a2/z) (1 - k/z)) with
+// the high-pass factors a1, a2 and the low-pass's keep factor k. A step d of a piecewise
+// constant input is an impulse d of its difference, and a1 a2 (1 - 1/z) / (...) splits into
+// three first-order parts with the poles a1, a2 and k: the modes. Between steps each mode only
+// decays, so a stretch of constant input is the sum of three exponentials, four samples at once.
+struct FilterModes {
+    Float4 step;                      // each mode's share of an input step (lane 3: 0)
+    Float4 decay;                     // each mode's factor per sample
+    Float4 response[3];               // mode i over four samples: 1, p, p^2, p^3
+    Float4 decay4[3];                 // mode i's factor over four samples, in every lane
+    Float4 decayBy[kMaxStretch + 1];  // every mode's factor over n samples
+};
+FilterModes BuildFilterModes() {
+    const double poles[3] = {HighPassFactor(90), HighPassFactor(440), 1 - LowPassFactor(14000)};
+    FilterModes modes{};
+    for (int i = 0; i < 3; ++i) {
+        const double pole = poles[i];
+        double share = poles[0] * poles[1] * (1 - 1 / pole);
+        for (int j = 0; j < 3; ++j) {
+            if (j != i) share /= 1 - poles[j] / pole;
+        }
+        modes.step[i] = static_cast<float>(share);
+        modes.decay[i] = static_cast<float>(pole);
+        for (int lane = 0; lane < 4; ++lane) {
+            modes.response[i][lane] = static_cast<float>(std::pow(pole, lane));
+            modes.decay4[i][lane] = static_cast<float>(std::pow(pole, 4));
+        }
+        for (uint32_t n = 0; n <= kMaxStretch; ++n) {
+            modes.decayBy[n][i] = static_cast<float>(std::pow(pole, n));
+        }
+    }
+    return modes;
+}
+const FilterModes kModes = BuildFilterModes();
+
+Float4 LoadModes(const FilterState& filter) {
+    Float4 modes;
+    std::memcpy(&modes, filter.modes, sizeof modes);
+    return modes;
+}
+void StoreModes(FilterState& filter, Float4 modes) {
+    std::memcpy(filter.modes, &modes, sizeof modes);
+}
+void Store4(float* to, Float4 value) {
+    std::memcpy(to, &value, sizeof value);
+}
+
+// Modes below 1e-6, far below one output step, become 0: a filter left to decay never reaches
+// the slow subnormal range and settles at exactly 0.
+Float4 FlushTiny(Float4 modes) {
+    const Int4 bits = std::bit_cast<Int4>(modes);
+    const Float4 size = std::bit_cast<Float4>(bits & 0x7FFFFFFF);
+    const Float4 tiny = {1e-6f, 1e-6f, 1e-6f, 1e-6f};
+    return std::bit_cast<Float4>(bits & (size >= tiny));
+}
+
+// `count` (1 .. kMaxStretch) samples of the constant mixer output `input`, four at a time: may
+// write up to three samples past them.
+[[gnu::always_inline]] inline void FilterStretch(Float4& modes, float& last, float input,
+                                                 float* out, uint32_t count) {
+    modes = FlushTiny(modes + kModes.step * (input - last));
+    last = input;
+    Float4 part0 = modes[0] * kModes.response[0];
+    Float4 part1 = modes[1] * kModes.response[1];
+    Float4 part2 = modes[2] * kModes.response[2];
+    for (uint32_t i = 0; i < count; i += 4) {
+        Store4(out + i, part0 + part1 + part2);
+        part0 *= kModes.decay4[0];
+        part1 *= kModes.decay4[1];
+        part2 *= kModes.decay4[2];
+    }
+    modes *= kModes.decayBy[count];
+}
+
+// For each duty and step: the steps to the next step of the other level.
+constexpr std::array<std::array<uint8_t, 8>, 4> BuildDutyEdges() {
+    std::array<std::array<uint8_t, 8>, 4> edges{};
+    for (int duty = 0; duty < 4; ++duty) {
+        for (int step = 0; step < 8; ++step) {
+            const int level = (kDutySteps[duty] >> step) & 1;
+            int distance = 1;
+            while (distance < 8 && ((kDutySteps[duty] >> ((step + distance) & 7)) & 1) == level) {
+                ++distance;
+            }
+            edges[duty][step] = static_cast<uint8_t>(distance);
+        }
+    }
+    return edges;
+}
+constexpr auto kDutyEdges = BuildDutyEdges();
+
+// Samples, from the one at phase `next` on, before a phase accumulator reaches `edge`.
+inline uint32_t SamplesBefore(uint32_t edge, uint32_t next, uint32_t increment) {
+    return (edge - next - 1) / increment + 1;
+}
+
+// The inputs of a run of samples, fixed for the run (no sequencer step, no write inside).
 struct RunSetup {
     // The mixer's pulse output by the two pulses' duty steps (step 1 * 8 + step 2), and its
     // triangle-and-noise output by the triangle's step * 2 + the noise register's bit 0.
     const float* pulseMix;
     const float* tndMix;
-    uint32_t increment1, increment2, increment3;
+    uint32_t increment[3];  // per sample: pulse 1, pulse 2, the triangle (0: held)
+    bool pulseHeard[2];
+    uint8_t duty[2];
+    bool noiseHeard;
     // The noise timer expires `noiseWhole` or one more times per sample; the rest of a sample
-    // is carried in noiseLeft.
+    // is carried in the channel's timerLeft.
     unsigned noiseWhole;
     int64_t noiseRest, noisePeriod;
     unsigned tap;
@@ -232,49 +340,123 @@ struct RunSetup {
     return shift;
 }
 
-// One sample per pass: three phase steps, two table reads, the noise timer when the noise is
-// heard, and the three filters (each state through one add and one multiply).
-template <bool kNoiseHeard>
+// The run as stretches of constant mixer output: each channel's next change is found from its
+// phase (a duty edge, a triangle step, a noise shift), and the stretch up to the first of them
+// goes through the filters at once. A silent channel never changes; a held input in settled
+// filters gives zeros. For noise no faster than one shift per sample.
+void RenderStretches(const RunSetup& run, PulseChannel (&pulse)[2], TriangleChannel& triangle,
+                     NoiseChannel& noise, FilterState& filter, float* out, uint32_t count) {
+    const uint32_t start[3] = {pulse[0].phase, pulse[1].phase, triangle.phase};
+    uint32_t steps[3];     // each tone's step at sample `done`
+    uint32_t changeAt[4];  // the sample where each channel's level next changes
+    uint32_t done = 0;
+    uint32_t shift = noise.shift;
+    int64_t noiseLeft = noise.timerLeft;  // as it stands before sample `noiseAt`
+    uint32_t noiseAt = 0;
+
+    // The phase moves by its increment before each sample, as the chip's timers run.
+    const auto findToneChange = [&](int channel) {
+        const uint32_t increment = run.increment[channel];
+        const uint32_t phase = start[channel] + (done + 1) * increment;
+        if (channel < 2) {
+            const uint32_t step = phase >> 29;
+            steps[channel] = step;
+            const uint32_t edge = (step + kDutyEdges[run.duty[channel]][step]) << 29;
+            changeAt[channel] =
+                run.pulseHeard[channel] ? done + SamplesBefore(edge, phase, increment) : kNever;
+        } else {
+            const uint32_t step = phase >> 27;
+            steps[2] = step;
+            changeAt[2] =
+                increment != 0 ? done + SamplesBefore((step + 1) << 27, phase, increment) : kNever;
+        }
+    };
+    // The shift that falls on sample `done` is made at once; the timer is kept as before that
+    // sample, so that it then finds no expiry.
+    const auto findNoiseChange = [&] {
+        if (!run.noiseHeard) {
+            changeAt[3] = kNever;
+            return;
+        }
+        noiseLeft -= static_cast<int64_t>(done - noiseAt) * kTicksPerSample;
+        noiseAt = done;
+        int64_t after = noiseLeft - kTicksPerSample;
+        if (after <= 0) {
+            shift = ShiftNoise(shift, 1, run.tap);
+            after += run.noisePeriod;
+            noiseLeft = after + kTicksPerSample;
+        }
+        changeAt[3] = done + static_cast<uint32_t>((after - 1) / kTicksPerSample + 1);
+    };
+
+    findToneChange(0);
+    findToneChange(1);
+    findToneChange(2);
+    findNoiseChange();
+    Float4 modes = LoadModes(filter);
+    while (true) {
+        const float input =
+            run.pulseMix[steps[0] << 3 | steps[1]] + run.tndMix[steps[2] << 1 | (shift & 1)];
+        const uint32_t next = std::min({changeAt[0], changeAt[1], changeAt[2], changeAt[3]});
+        const auto modeBits = std::bit_cast<std::array<uint64_t, 2>>(modes);
+        if (next == kNever && input == filter.input && (modeBits[0] | modeBits[1]) == 0) {
+            // Settled silence.
+            std::fill(out + done, out + count, 0.0f);
+            break;
+        }
+        const uint32_t end = std::min({next, count, done + kMaxStretch});
+        FilterStretch(modes, filter.input, input, out + done, end - done);
+        done = end;
+        if (done == count) break;
+        if (changeAt[0] == done) findToneChange(0);
+        if (changeAt[1] == done) findToneChange(1);
+        if (changeAt[2] == done) findToneChange(2);
+        if (changeAt[3] == done) findNoiseChange();
+    }
+    StoreModes(filter, modes);
+    pulse[0].phase = start[0] + count * run.increment[0];
+    pulse[1].phase = start[1] + count * run.increment[1];
+    triangle.phase = start[2] + count * run.increment[2];
+    if (run.noiseHeard) {
+        noise.shift = static_cast<uint16_t>(shift);
+        noise.timerLeft = noiseLeft - static_cast<int64_t>(count - noiseAt) * kTicksPerSample;
+    }
+}
+
+// One sample per pass, for noise shifting more than once a sample: three phase steps, the noise
+// timer, two table reads, and the filters' modes (one multiply and one add each).
 void RenderSamples(const RunSetup& run, PulseChannel (&pulse)[2], TriangleChannel& triangle,
-                   NoiseChannel& noise, FilterState& filter, float* out, size_t count) {
+                   NoiseChannel& noise, FilterState& filter, float* out, uint32_t count) {
     uint32_t phase1 = pulse[0].phase, phase2 = pulse[1].phase, phase3 = triangle.phase;
     uint32_t shift = noise.shift;
     int64_t noiseLeft = noise.timerLeft;
-    float hp1Out = filter.highPass1Out, hp1In = filter.highPass1In;
-    float hp2Out = filter.highPass2Out, hp2In = filter.highPass2In;
-    float lpOut = filter.lowPassOut;
-    const float a1 = kHighPass90, a2 = kHighPass440, keep = kLowPassKeep;
-    // The triangle's table from the noise bit's column when the noise is silent.
-    const float* tndMix = run.tndMix + (kNoiseHeard ? 0 : (shift & 1));
-#pragma GCC unroll 2
-    for (size_t i = 0; i < count; ++i) {
-        phase1 += run.increment1;
-        phase2 += run.increment2;
-        phase3 += run.increment3;
-        if constexpr (kNoiseHeard) {
-            unsigned expiries = run.noiseWhole;
-            noiseLeft -= run.noiseRest;
-            if (noiseLeft <= 0) {
-                noiseLeft += run.noisePeriod;
-                ++expiries;
-            }
-            if (expiries != 0) shift = ShiftNoise(shift, expiries, run.tap);
+    Float4 modes = LoadModes(filter);
+    float last = filter.input;
+    for (uint32_t i = 0; i < count; ++i) {
+        phase1 += run.increment[0];
+        phase2 += run.increment[1];
+        phase3 += run.increment[2];
+        unsigned expiries = run.noiseWhole;
+        noiseLeft -= run.noiseRest;
+        if (noiseLeft <= 0) {
+            noiseLeft += run.noisePeriod;
+            ++expiries;
         }
-        const float mixed = run.pulseMix[((phase1 >> 26) & 0x38) | (phase2 >> 29)] +
-                            tndMix[((phase3 >> 26) & 0x3E) | (kNoiseHeard ? (shift & 1) : 0)];
-        hp1Out = a1 * (hp1Out + (mixed - hp1In));
-        hp1In = mixed;
-        hp2Out = a2 * (hp2Out + (hp1Out - hp2In));
-        hp2In = hp1Out;
-        lpOut = keep * lpOut + hp2Out;
-        out[i] = lpOut;  // made 16-bit for the whole frame at once (see EndFrame)
+        shift = ShiftNoise(shift, expiries, run.tap);
+        const float input = run.pulseMix[((phase1 >> 26) & 0x38) | (phase2 >> 29)] +
+                            run.tndMix[((phase3 >> 26) & 0x3E) | (shift & 1)];
+        const Float4 now = modes + kModes.step * (input - last);
+        last = input;
+        out[i] = now[0] + now[1] + now[2];  // made 16-bit for the whole frame at once (EndFrame)
+        modes = now * kModes.decay;
     }
     pulse[0].phase = phase1;
     pulse[1].phase = phase2;
     triangle.phase = phase3;
     noise.shift = static_cast<uint16_t>(shift);
     noise.timerLeft = noiseLeft;
-    filter = {hp1Out, hp1In, hp2Out, hp2In, lpOut};
+    StoreModes(filter, FlushTiny(modes));
+    filter.input = last;
 }
 
 }  // namespace
@@ -310,37 +492,25 @@ void ChipSynth::RenderRun(size_t count) {
     RunSetup run;
     run.pulseMix = pulseMix_;
     run.tndMix = tndMix_;
-    run.increment1 = pulseIncrement_[0];
-    run.increment2 = pulseIncrement_[1];
-    run.increment3 = triangle_.Stepping() ? triangleIncrement_ : 0;
+    run.increment[0] = pulseIncrement_[0];
+    run.increment[1] = pulseIncrement_[1];
+    run.increment[2] = triangle_.Stepping() ? triangleIncrement_ : 0;
+    for (int p = 0; p < 2; ++p) {
+        run.pulseHeard[p] = volumes[p] != 0;
+        run.duty[p] = pulse_[p].duty;
+    }
+    // A silent noise channel keeps its register as it is: nothing hears it until it sounds.
+    run.noiseHeard = noiseVolume != 0;
     run.noisePeriod = kNoisePeriods[noise_.periodIndex] * kTicksPerCycle;
     run.noiseWhole = static_cast<unsigned>(kTicksPerSample / run.noisePeriod);
     run.noiseRest = kTicksPerSample % run.noisePeriod;
     run.tap = noise_.shortMode ? 6 : 1;
 
-    // A filter left to decay in silence would reach the slow subnormal range; far below one
-    // output step it is zero.
-    for (float* state : {&filter_.highPass1Out, &filter_.highPass2Out, &filter_.highPass2In,
-                         &filter_.lowPassOut}) {
-        if (std::fabs(*state) < 1e-6f) *state = 0;
-    }
-    // Silence once the filters have settled: the input stays what the first high-pass last saw
-    // (pulses and noise silent, the triangle held), so every output sample is 0.
-    const float held = tndMix_[(triangle_.phase >> 26) & 0x3E];
-    if (volumes[0] == 0 && volumes[1] == 0 && noiseVolume == 0 && run.increment3 == 0 &&
-        filter_.highPass1In == held && filter_.highPass1Out == 0 && filter_.highPass2Out == 0 &&
-        filter_.highPass2In == 0 && filter_.lowPassOut == 0) {
-        std::fill_n(samples_ + position_, count, 0.0f);
-        pulse_[0].phase += run.increment1 * static_cast<uint32_t>(count);
-        pulse_[1].phase += run.increment2 * static_cast<uint32_t>(count);
-        position_ += count;
-        return;
-    }
-    // A silent noise channel keeps its register as it is: nothing hears it until it sounds.
-    if (noiseVolume != 0) {
-        RenderSamples<true>(run, pulse_, triangle_, noise_, filter_, samples_ + position_, count);
+    const auto samples = static_cast<uint32_t>(count);
+    if (run.noiseHeard && run.noiseWhole != 0) {
+        RenderSamples(run, pulse_, triangle_, noise_, filter_, samples_ + position_, samples);
     } else {
-        RenderSamples<false>(run, pulse_, triangle_, noise_, filter_, samples_ + position_, count);
+        RenderStretches(run, pulse_, triangle_, noise_, filter_, samples_ + position_, samples);
     }
     position_ += count;
 }

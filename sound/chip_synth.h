@@ -99,11 +99,12 @@ struct NoiseChannel {
 };
 
 // The output filters' state (high-pass 90 Hz, high-pass 440 Hz, low-pass 14 kHz), in output
-// units.
+// units. Together the three filters are a sum of three decaying modes, one per filter pole: each
+// mode is multiplied by its pole every sample, and a step of the input adds a fixed share of the
+// step to each; the output is the modes' sum.
 struct FilterState {
-    float highPass1Out = 0, highPass1In = 0;
-    float highPass2Out = 0, highPass2In = 0;
-    float lowPassOut = 0;
+    float modes[4] = {};  // each mode's part of the next sample before its input step; [3] is 0
+    float input = 0;      // the mixer output the filters saw last
 };
 
 // The frame sequencer: quarter-frame and half-frame clocks in the 4-step or 5-step pattern.
@@ -167,10 +168,12 @@ private:
     uint32_t tndMixKey_ = ~0u;
     float tndMix_[64] = {};
 
-    uint64_t frameCount_ = 0;               // frames completed
-    size_t frameSamples_ = 0;               // samples in the current frame
-    size_t position_ = 0;                   // samples of the current frame rendered so far
-    float samples_[kMaxFrameSamples] = {};  // the frame so far, in output units
+    uint64_t frameCount_ = 0;  // frames completed
+    size_t frameSamples_ = 0;  // samples in the current frame
+    size_t position_ = 0;      // samples of the current frame rendered so far
+    // The frame so far, in output units; the renderer writes four samples at a time and may
+    // write up to three past the frame's end.
+    float samples_[kMaxFrameSamples + 3] = {};
 };
 
 }  // namespace chip_sound
