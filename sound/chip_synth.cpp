@@ -1,5 +1,9 @@
 #include "sound/chip_synth.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -600,8 +604,19 @@ void ChipSynth::Write(uint16_t address, uint8_t value, uint32_t frameCycle) {
 size_t ChipSynth::EndFrame(int16_t* out, size_t capacity) {
     RenderTo(frameSamples_);
     const size_t count = std::min(capacity, frameSamples_);
-    // Clamped as floats, then toward zero: a loop the compiler turns into vector instructions.
-    for (size_t i = 0; i < count; ++i) {
+    // Clamped as floats, then toward zero; eight at a time where SSE2 is there (every x86-64),
+    // since the compiler's own vector form of the loop below costs several times more.
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 high = _mm_set1_ps(32767.0f), low = _mm_set1_ps(-32767.0f);
+    for (; i + 8 <= count; i += 8) {
+        const __m128 first = _mm_max_ps(_mm_min_ps(_mm_loadu_ps(samples_ + i), high), low);
+        const __m128 second = _mm_max_ps(_mm_min_ps(_mm_loadu_ps(samples_ + i + 4), high), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_packs_epi32(_mm_cvttps_epi32(first), _mm_cvttps_epi32(second)));
+    }
+#endif
+    for (; i < count; ++i) {
         out[i] = static_cast<int16_t>(std::clamp(samples_[i], -32767.0f, 32767.0f));
     }
     ++frameCount_;
