@@ -310,11 +310,6 @@ constexpr std::array<std::array<uint8_t, 8>, 4> BuildDutyEdges() {
 }
 constexpr auto kDutyEdges = BuildDutyEdges();
 
-// Samples, from the one at phase `next` on, before a phase accumulator reaches `edge`.
-inline uint32_t SamplesBefore(uint32_t edge, uint32_t next, uint32_t increment) {
-    return (edge - next - 1) / increment + 1;
-}
-
 // The inputs of a run of samples, fixed for the run (no sequencer step, no write inside).
 struct RunSetup {
     // The mixer's pulse output by the two pulses' duty steps (step 1 * 8 + step 2), and its
@@ -344,44 +339,62 @@ struct RunSetup {
     return shift;
 }
 
+// From sample `at`, whose phase is `phase`, the first sample whose phase reaches `edge`. The
+// division is a multiply by floor(2^32 / increment), which may find the sample one early: that
+// only splits a stretch where the level stays.
+inline uint32_t EdgeSample(uint32_t at, uint32_t edge, uint32_t phase, uint32_t reciprocal) {
+    return at + static_cast<uint32_t>((uint64_t{edge - phase - 1} * reciprocal) >> 32) + 1;
+}
+inline uint32_t Reciprocal(uint32_t increment) {
+    return increment > 1 ? static_cast<uint32_t>((uint64_t{1} << 32) / increment) : 0;
+}
+
 // The run as stretches of constant mixer output: each channel's next change is found from its
 // phase (a duty edge, a triangle step, a noise shift), and the stretch up to the first of them
 // goes through the filters at once. A silent channel never changes; a held input in settled
 // filters gives zeros. For noise no faster than one shift per sample.
 void RenderStretches(const RunSetup& run, PulseChannel (&pulse)[2], TriangleChannel& triangle,
                      NoiseChannel& noise, FilterState& filter, float* out, uint32_t count) {
-    const uint32_t start[3] = {pulse[0].phase, pulse[1].phase, triangle.phase};
-    uint32_t steps[3];     // each tone's step at sample `done`
-    uint32_t changeAt[4];  // the sample where each channel's level next changes
+    const uint32_t start1 = pulse[0].phase, start2 = pulse[1].phase, start3 = triangle.phase;
+    const uint32_t increment1 = run.increment[0], increment2 = run.increment[1],
+                   increment3 = run.increment[2];
+    const uint32_t reciprocal1 = Reciprocal(increment1), reciprocal2 = Reciprocal(increment2),
+                   reciprocal3 = Reciprocal(increment3);
+    const uint8_t* const edges1 = kDutyEdges[run.duty[0]].data();
+    const uint8_t* const edges2 = kDutyEdges[run.duty[1]].data();
+    const float* const pulseMix = run.pulseMix;
+    const float* const tndMix = run.tndMix;
+    // Each channel's step (noise: register) at sample `done`, and the sample where it next
+    // changes level.
+    uint32_t step1 = 0, step2 = 0, step3 = 0, shift = noise.shift;
+    uint32_t change1 = kNever, change2 = kNever, change3 = kNever, changeNoise = kNever;
     uint32_t done = 0;
-    uint32_t shift = noise.shift;
     int64_t noiseLeft = noise.timerLeft;  // as it stands before sample `noiseAt`
     uint32_t noiseAt = 0;
 
     // The phase moves by its increment before each sample, as the chip's timers run.
-    const auto findToneChange = [&](int channel) {
-        const uint32_t increment = run.increment[channel];
-        const uint32_t phase = start[channel] + (done + 1) * increment;
-        if (channel < 2) {
-            const uint32_t step = phase >> 29;
-            steps[channel] = step;
-            const uint32_t edge = (step + kDutyEdges[run.duty[channel]][step]) << 29;
-            changeAt[channel] =
-                run.pulseHeard[channel] ? done + SamplesBefore(edge, phase, increment) : kNever;
-        } else {
-            const uint32_t step = phase >> 27;
-            steps[2] = step;
-            changeAt[2] =
-                increment != 0 ? done + SamplesBefore((step + 1) << 27, phase, increment) : kNever;
+    const auto findPulse1 = [&] {
+        const uint32_t phase = start1 + (done + 1) * increment1;
+        step1 = phase >> 29;
+        if (run.pulseHeard[0]) {
+            change1 = EdgeSample(done, (step1 + edges1[step1]) << 29, phase, reciprocal1);
         }
+    };
+    const auto findPulse2 = [&] {
+        const uint32_t phase = start2 + (done + 1) * increment2;
+        step2 = phase >> 29;
+        if (run.pulseHeard[1]) {
+            change2 = EdgeSample(done, (step2 + edges2[step2]) << 29, phase, reciprocal2);
+        }
+    };
+    const auto findTriangle = [&] {
+        const uint32_t phase = start3 + (done + 1) * increment3;
+        step3 = phase >> 27;
+        if (increment3 != 0) change3 = EdgeSample(done, (step3 + 1) << 27, phase, reciprocal3);
     };
     // The shift that falls on sample `done` is made at once; the timer is kept as before that
     // sample, so that it then finds no expiry.
-    const auto findNoiseChange = [&] {
-        if (!run.noiseHeard) {
-            changeAt[3] = kNever;
-            return;
-        }
+    const auto findNoise = [&] {
         noiseLeft -= static_cast<int64_t>(done - noiseAt) * kTicksPerSample;
         noiseAt = done;
         int64_t after = noiseLeft - kTicksPerSample;
@@ -390,37 +403,45 @@ void RenderStretches(const RunSetup& run, PulseChannel (&pulse)[2], TriangleChan
             after += run.noisePeriod;
             noiseLeft = after + kTicksPerSample;
         }
-        changeAt[3] = done + static_cast<uint32_t>((after - 1) / kTicksPerSample + 1);
+        changeNoise = done + static_cast<uint32_t>((after - 1) / kTicksPerSample + 1);
     };
 
-    findToneChange(0);
-    findToneChange(1);
-    findToneChange(2);
-    findNoiseChange();
+    findPulse1();
+    findPulse2();
+    findTriangle();
+    if (run.noiseHeard) findNoise();
+    float pulsePart = pulseMix[step1 << 3 | step2];
+    float tndPart = tndMix[step3 << 1 | (shift & 1)];
     Float4 modes = LoadModes(filter);
     while (true) {
-        const float input =
-            run.pulseMix[steps[0] << 3 | steps[1]] + run.tndMix[steps[2] << 1 | (shift & 1)];
-        const uint32_t next = std::min({changeAt[0], changeAt[1], changeAt[2], changeAt[3]});
-        const auto modeBits = std::bit_cast<std::array<uint64_t, 2>>(modes);
-        if (next == kNever && input == filter.input && (modeBits[0] | modeBits[1]) == 0) {
-            // Settled silence.
-            std::fill(out + done, out + count, 0.0f);
-            break;
+        const float input = pulsePart + tndPart;
+        const uint32_t next = std::min(std::min(change1, change2), std::min(change3, changeNoise));
+        if (next == kNever && input == filter.input) {
+            const auto modeBits = std::bit_cast<std::array<uint64_t, 2>>(modes);
+            if ((modeBits[0] | modeBits[1]) == 0) {  // settled silence
+                std::fill(out + done, out + count, 0.0f);
+                break;
+            }
         }
-        const uint32_t end = std::min({next, count, done + kMaxStretch});
+        const uint32_t end = std::min(next, std::min(count, done + kMaxStretch));
         FilterStretch(modes, filter.input, input, out + done, end - done);
         done = end;
         if (done == count) break;
-        if (changeAt[0] == done) findToneChange(0);
-        if (changeAt[1] == done) findToneChange(1);
-        if (changeAt[2] == done) findToneChange(2);
-        if (changeAt[3] == done) findNoiseChange();
+        if (change1 == done || change2 == done) {
+            if (change1 == done) findPulse1();
+            if (change2 == done) findPulse2();
+            pulsePart = pulseMix[step1 << 3 | step2];
+        }
+        if (change3 == done || changeNoise == done) {
+            if (change3 == done) findTriangle();
+            if (changeNoise == done) findNoise();
+            tndPart = tndMix[step3 << 1 | (shift & 1)];
+        }
     }
     StoreModes(filter, modes);
-    pulse[0].phase = start[0] + count * run.increment[0];
-    pulse[1].phase = start[1] + count * run.increment[1];
-    triangle.phase = start[2] + count * run.increment[2];
+    pulse[0].phase = start1 + count * increment1;
+    pulse[1].phase = start2 + count * increment2;
+    triangle.phase = start3 + count * increment3;
     if (run.noiseHeard) {
         noise.shift = static_cast<uint16_t>(shift);
         noise.timerLeft = noiseLeft - static_cast<int64_t>(count - noiseAt) * kTicksPerSample;
