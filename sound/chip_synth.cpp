@@ -1,9 +1,5 @@
 #include "sound/chip_synth.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -32,19 +28,6 @@ constexpr std::array<uint8_t, 32> kTriangleSteps = {15, 14, 13, 12, 11, 10, 9,  
                                                     4,  3,  2,  1,  0,  0,  1,  2,  3,  4, 5,
                                                     6,  7,  8,  9,  10, 11, 12, 13, 14, 15};
 
-// First-order filters at the output rate: y = a * (y + x - x') for the high-passes,
-// y = (1 - b) * y + b * x for the low-pass.
-double HighPassFactor(double cutoff) {
-    const double rc = 1 / (2 * M_PI * cutoff);
-    const double dt = 1.0 / kSampleRate;
-    return rc / (rc + dt);
-}
-double LowPassFactor(double cutoff) {
-    const double rc = 1 / (2 * M_PI * cutoff);
-    const double dt = 1.0 / kSampleRate;
-    return dt / (rc + dt);
-}
-
 // Full mixer output (about 0.63 with every channel at 15) to 16 bits with headroom for the
 // high-pass overshoot.
 constexpr double kOutputGain = 40000;
@@ -57,7 +40,7 @@ struct MixerTables {
     float tnd[16 * 16];
 };
 MixerTables BuildMixerTables() {
-    const double scale = kOutputGain * LowPassFactor(14000);
+    const double scale = kOutputGain * FilterInputFactor();
     MixerTables tables{};
     tables.pulse[0] = 0;
     for (int n = 1; n < 31; ++n) {
@@ -209,89 +192,8 @@ void ChipSynth::RenderTo(size_t position) {
 
 namespace {
 
-// Four samples at once through GCC's vector extensions (plain SSE on x86-64, no -march flag).
-using Float4 = float __attribute__((vector_size(16)));
-using Int4 = int32_t __attribute__((vector_size(16)));
-
-// The most samples rendered from one filter start: a mode above the flush level (see FlushTiny)
-// stays clear of the slow subnormal range over that many samples.
-constexpr uint32_t kMaxStretch = 64;
 // A change position past the end of any run: the channel's level holds.
 constexpr uint32_t kNever = 1u << 30;
-
-// The three filters as one: H(z) = a1 a2 (1 - 1/z)^2 / ((1 - a1/z) (1 - a2/z) (1 - k/z)) with
-// the high-pass factors a1, a2 and the low-pass's keep factor k. A step d of a piecewise
-// constant input is an impulse d of its difference, and a1 a2 (1 - 1/z) / (...) splits into
-// three first-order parts with the poles a1, a2 and k: the modes. Between steps each mode only
-// decays, so a stretch of constant input is the sum of three exponentials, four samples at once.
-struct FilterModes {
-    Float4 step;                      // each mode's share of an input step (lane 3: 0)
-    Float4 decay;                     // each mode's factor per sample
-    Float4 response[3];               // mode i over four samples: 1, p, p^2, p^3
-    Float4 decay4[3];                 // mode i's factor over four samples, in every lane
-    Float4 decayBy[kMaxStretch + 1];  // every mode's factor over n samples
-};
-FilterModes BuildFilterModes() {
-    const double poles[3] = {HighPassFactor(90), HighPassFactor(440), 1 - LowPassFactor(14000)};
-    FilterModes modes{};
-    for (int i = 0; i < 3; ++i) {
-        const double pole = poles[i];
-        double share = poles[0] * poles[1] * (1 - 1 / pole);
-        for (int j = 0; j < 3; ++j) {
-            if (j != i) share /= 1 - poles[j] / pole;
-        }
-        modes.step[i] = static_cast<float>(share);
-        modes.decay[i] = static_cast<float>(pole);
-        for (int lane = 0; lane < 4; ++lane) {
-            modes.response[i][lane] = static_cast<float>(std::pow(pole, lane));
-            modes.decay4[i][lane] = static_cast<float>(std::pow(pole, 4));
-        }
-        for (uint32_t n = 0; n <= kMaxStretch; ++n) {
-            modes.decayBy[n][i] = static_cast<float>(std::pow(pole, n));
-        }
-    }
-    return modes;
-}
-const FilterModes kModes = BuildFilterModes();
-
-Float4 LoadModes(const FilterState& filter) {
-    Float4 modes;
-    std::memcpy(&modes, filter.modes, sizeof modes);
-    return modes;
-}
-void StoreModes(FilterState& filter, Float4 modes) {
-    std::memcpy(filter.modes, &modes, sizeof modes);
-}
-void Store4(float* to, Float4 value) {
-    std::memcpy(to, &value, sizeof value);
-}
-
-// Modes below 1e-6, far below one output step, become 0: a filter left to decay never reaches
-// the slow subnormal range and settles at exactly 0.
-Float4 FlushTiny(Float4 modes) {
-    const Int4 bits = std::bit_cast<Int4>(modes);
-    const Float4 size = std::bit_cast<Float4>(bits & 0x7FFFFFFF);
-    const Float4 tiny = {1e-6f, 1e-6f, 1e-6f, 1e-6f};
-    return std::bit_cast<Float4>(bits & (size >= tiny));
-}
-
-// `count` (1 .. kMaxStretch) samples of the constant mixer output `input`, four at a time: may
-// write up to three samples past them.
-[[gnu::always_inline]] inline void FilterStretch(Float4& modes, float& last, float input,
-                                                 float* out, uint32_t count) {
-    modes = FlushTiny(modes + kModes.step * (input - last));
-    last = input;
-    Float4 part0 = modes[0] * kModes.response[0];
-    Float4 part1 = modes[1] * kModes.response[1];
-    Float4 part2 = modes[2] * kModes.response[2];
-    for (uint32_t i = 0; i < count; i += 4) {
-        Store4(out + i, part0 + part1 + part2);
-        part0 *= kModes.decay4[0];
-        part1 *= kModes.decay4[1];
-        part2 *= kModes.decay4[2];
-    }
-    modes *= kModes.decayBy[count];
-}
 
 // For each duty and step: the steps to the next step of the other level.
 constexpr std::array<std::array<uint8_t, 8>, 4> BuildDutyEdges() {
@@ -340,123 +242,115 @@ struct RunSetup {
 }
 
 // From sample `at`, whose phase is `phase`, the first sample whose phase reaches `edge`. The
-// division is a multiply by floor(2^32 / increment), which may find the sample one early: that
-// only splits a stretch where the level stays.
-inline uint32_t EdgeSample(uint32_t at, uint32_t edge, uint32_t phase, uint32_t reciprocal) {
-    return at + static_cast<uint32_t>((uint64_t{edge - phase - 1} * reciprocal) >> 32) + 1;
+// division is a multiply by ceil(2^64 / increment), exact for every 32-bit dividend.
+__extension__ using Uint128 = unsigned __int128;
+inline uint32_t EdgeSample(uint32_t at, uint32_t edge, uint32_t phase, uint64_t reciprocal) {
+    return at + static_cast<uint32_t>((Uint128{edge - phase - 1u} * reciprocal) >> 64) + 1;
 }
-inline uint32_t Reciprocal(uint32_t increment) {
-    return increment > 1 ? static_cast<uint32_t>((uint64_t{1} << 32) / increment) : 0;
+inline uint64_t Reciprocal(uint32_t increment) {
+    return increment > 1 ? ~uint64_t{0} / increment + 1 : 0;
 }
 
 // The run as stretches of constant mixer output: each channel's next change is found from its
-// phase (a duty edge, a triangle step, a noise shift), and the stretch up to the first of them
-// goes through the filters at once. A silent channel never changes; a held input in settled
-// filters gives zeros. For noise no faster than one shift per sample.
+// phase (a duty edge, a triangle step, a noise shift), and the filters see one input step at
+// the stretch's start; between steps they fill the samples four at a time. A silent channel
+// never changes. For noise no faster than one shift per sample.
 void RenderStretches(const RunSetup& run, PulseChannel (&pulse)[2], TriangleChannel& triangle,
-                     NoiseChannel& noise, FilterState& filter, float* out, uint32_t count) {
-    const uint32_t start1 = pulse[0].phase, start2 = pulse[1].phase, start3 = triangle.phase;
+                     NoiseChannel& noise, FilterState& state, int16_t* samples, uint32_t first,
+                     uint32_t count) {
+    const uint32_t last = first + count;
     const uint32_t increment1 = run.increment[0], increment2 = run.increment[1],
                    increment3 = run.increment[2];
-    const uint32_t reciprocal1 = Reciprocal(increment1), reciprocal2 = Reciprocal(increment2),
+    const uint64_t reciprocal1 = Reciprocal(increment1), reciprocal2 = Reciprocal(increment2),
                    reciprocal3 = Reciprocal(increment3);
+    // A tone's phase at frame sample `at` is base + at * increment: the phase moves by its
+    // increment before each sample, as the chip's timers run.
+    const uint32_t base1 = pulse[0].phase + (1 - first) * increment1;
+    const uint32_t base2 = pulse[1].phase + (1 - first) * increment2;
+    const uint32_t base3 = triangle.phase + (1 - first) * increment3;
     const uint8_t* const edges1 = kDutyEdges[run.duty[0]].data();
     const uint8_t* const edges2 = kDutyEdges[run.duty[1]].data();
     const float* const pulseMix = run.pulseMix;
     const float* const tndMix = run.tndMix;
-    // Each channel's step (noise: register) at sample `done`, and the sample where it next
-    // changes level.
-    uint32_t step1 = 0, step2 = 0, step3 = 0, shift = noise.shift;
-    uint32_t change1 = kNever, change2 = kNever, change3 = kNever, changeNoise = kNever;
-    uint32_t done = 0;
-    int64_t noiseLeft = noise.timerLeft;  // as it stands before sample `noiseAt`
-    uint32_t noiseAt = 0;
 
-    // The phase moves by its increment before each sample, as the chip's timers run.
-    const auto findPulse1 = [&] {
-        const uint32_t phase = start1 + (done + 1) * increment1;
-        step1 = phase >> 29;
-        if (run.pulseHeard[0]) {
-            change1 = EdgeSample(done, (step1 + edges1[step1]) << 29, phase, reciprocal1);
-        }
+    // Each channel's step (noise: register) as of the latest change, and the frame sample where
+    // it next changes level (kNever: silent or held, it does not).
+    uint32_t step1, step2, step3, shift = noise.shift;
+    uint32_t change1 = kNever, change2 = kNever, change3 = kNever, changeNoise = kNever;
+    int64_t noiseLeft = noise.timerLeft;  // as it stands before frame sample `noiseAt`
+    uint32_t noiseAt = first;
+
+    const auto findPulse = [](uint32_t at, uint32_t phase, const uint8_t* edges,
+                              uint64_t reciprocal, uint32_t& step) {
+        step = phase >> 29;
+        return EdgeSample(at, (step + edges[step]) << 29, phase, reciprocal);
     };
-    const auto findPulse2 = [&] {
-        const uint32_t phase = start2 + (done + 1) * increment2;
-        step2 = phase >> 29;
-        if (run.pulseHeard[1]) {
-            change2 = EdgeSample(done, (step2 + edges2[step2]) << 29, phase, reciprocal2);
-        }
-    };
-    const auto findTriangle = [&] {
-        const uint32_t phase = start3 + (done + 1) * increment3;
+    const auto findTriangle = [&](uint32_t at) {
+        const uint32_t phase = base3 + at * increment3;
         step3 = phase >> 27;
-        if (increment3 != 0) change3 = EdgeSample(done, (step3 + 1) << 27, phase, reciprocal3);
+        return EdgeSample(at, (step3 + 1) << 27, phase, reciprocal3);
     };
-    // The shift that falls on sample `done` is made at once; the timer is kept as before that
+    // The shift that falls on sample `at` is made at once; the timer is kept as before that
     // sample, so that it then finds no expiry.
-    const auto findNoise = [&] {
-        noiseLeft -= static_cast<int64_t>(done - noiseAt) * kTicksPerSample;
-        noiseAt = done;
+    const auto findNoise = [&](uint32_t at) {
+        noiseLeft -= static_cast<int64_t>(at - noiseAt) * kTicksPerSample;
+        noiseAt = at;
         int64_t after = noiseLeft - kTicksPerSample;
         if (after <= 0) {
             shift = ShiftNoise(shift, 1, run.tap);
             after += run.noisePeriod;
             noiseLeft = after + kTicksPerSample;
         }
-        changeNoise = done + static_cast<uint32_t>((after - 1) / kTicksPerSample + 1);
+        return at + static_cast<uint32_t>((after - 1) / kTicksPerSample + 1);
     };
 
-    findPulse1();
-    findPulse2();
-    findTriangle();
-    if (run.noiseHeard) findNoise();
-    float pulsePart = pulseMix[step1 << 3 | step2];
-    float tndPart = tndMix[step3 << 1 | (shift & 1)];
-    Float4 modes = LoadModes(filter);
-    while (true) {
-        const float input = pulsePart + tndPart;
-        const uint32_t next = std::min(std::min(change1, change2), std::min(change3, changeNoise));
-        if (next == kNever && input == filter.input) {
-            const auto modeBits = std::bit_cast<std::array<uint64_t, 2>>(modes);
-            if ((modeBits[0] | modeBits[1]) == 0) {  // settled silence
-                std::fill(out + done, out + count, 0.0f);
-                break;
-            }
+    {
+        const uint32_t next1 =
+            findPulse(first, base1 + first * increment1, edges1, reciprocal1, step1);
+        const uint32_t next2 =
+            findPulse(first, base2 + first * increment2, edges2, reciprocal2, step2);
+        if (run.pulseHeard[0]) change1 = next1;
+        if (run.pulseHeard[1]) change2 = next2;
+        if (increment3 != 0) {
+            change3 = findTriangle(first);
+        } else {
+            step3 = triangle.phase >> 27;
         }
-        const uint32_t end = std::min(next, std::min(count, done + kMaxStretch));
-        FilterStretch(modes, filter.input, input, out + done, end - done);
-        done = end;
-        if (done == count) break;
-        if (change1 == done || change2 == done) {
-            if (change1 == done) findPulse1();
-            if (change2 == done) findPulse2();
-            pulsePart = pulseMix[step1 << 3 | step2];
-        }
-        if (change3 == done || changeNoise == done) {
-            if (change3 == done) findTriangle();
-            if (changeNoise == done) findNoise();
-            tndPart = tndMix[step3 << 1 | (shift & 1)];
-        }
+        if (run.noiseHeard) changeNoise = findNoise(first);
     }
-    StoreModes(filter, modes);
-    pulse[0].phase = start1 + count * increment1;
-    pulse[1].phase = start2 + count * increment2;
-    triangle.phase = start3 + count * increment3;
+    OutputFilter filter(state, samples, first);
+    uint32_t at = first;
+    while (true) {
+        filter.StepTo(pulseMix[step1 << 3 | step2] + tndMix[step3 << 1 | (shift & 1)], at);
+        at = std::min(std::min(change1, change2), std::min(change3, changeNoise));
+        if (at >= last) break;
+        if (change1 == at)
+            change1 = findPulse(at, base1 + at * increment1, edges1, reciprocal1, step1);
+        if (change2 == at)
+            change2 = findPulse(at, base2 + at * increment2, edges2, reciprocal2, step2);
+        if (change3 == at) change3 = findTriangle(at);
+        if (changeNoise == at) changeNoise = findNoise(at);
+    }
+    filter.WriteTo(last);
+    filter.Save(state);
+    pulse[0].phase += count * increment1;
+    pulse[1].phase += count * increment2;
+    triangle.phase += count * increment3;
     if (run.noiseHeard) {
         noise.shift = static_cast<uint16_t>(shift);
-        noise.timerLeft = noiseLeft - static_cast<int64_t>(count - noiseAt) * kTicksPerSample;
+        noise.timerLeft = noiseLeft - static_cast<int64_t>(last - noiseAt) * kTicksPerSample;
     }
 }
 
 // One sample per pass, for noise shifting more than once a sample: three phase steps, the noise
-// timer, two table reads, and the filters' modes (one multiply and one add each).
+// timer, two table reads, and an input step for the filters.
 void RenderSamples(const RunSetup& run, PulseChannel (&pulse)[2], TriangleChannel& triangle,
-                   NoiseChannel& noise, FilterState& filter, float* out, uint32_t count) {
+                   NoiseChannel& noise, FilterState& state, int16_t* samples, uint32_t first,
+                   uint32_t count) {
     uint32_t phase1 = pulse[0].phase, phase2 = pulse[1].phase, phase3 = triangle.phase;
     uint32_t shift = noise.shift;
     int64_t noiseLeft = noise.timerLeft;
-    Float4 modes = LoadModes(filter);
-    float last = filter.input;
+    OutputFilter filter(state, samples, first);
     for (uint32_t i = 0; i < count; ++i) {
         phase1 += run.increment[0];
         phase2 += run.increment[1];
@@ -470,18 +364,15 @@ void RenderSamples(const RunSetup& run, PulseChannel (&pulse)[2], TriangleChanne
         shift = ShiftNoise(shift, expiries, run.tap);
         const float input = run.pulseMix[((phase1 >> 26) & 0x38) | (phase2 >> 29)] +
                             run.tndMix[((phase3 >> 26) & 0x3E) | (shift & 1)];
-        const Float4 now = modes + kModes.step * (input - last);
-        last = input;
-        out[i] = now[0] + now[1] + now[2];  // made 16-bit for the whole frame at once (EndFrame)
-        modes = now * kModes.decay;
+        filter.StepTo(input, first + i);
     }
     pulse[0].phase = phase1;
     pulse[1].phase = phase2;
     triangle.phase = phase3;
     noise.shift = static_cast<uint16_t>(shift);
     noise.timerLeft = noiseLeft;
-    StoreModes(filter, FlushTiny(modes));
-    filter.input = last;
+    filter.WriteTo(first + count);
+    filter.Save(state);
 }
 
 }  // namespace
@@ -531,11 +422,12 @@ void ChipSynth::RenderRun(size_t count) {
     run.noiseRest = kTicksPerSample % run.noisePeriod;
     run.tap = noise_.shortMode ? 6 : 1;
 
+    const auto first = static_cast<uint32_t>(position_);
     const auto samples = static_cast<uint32_t>(count);
     if (run.noiseHeard && run.noiseWhole != 0) {
-        RenderSamples(run, pulse_, triangle_, noise_, filter_, samples_ + position_, samples);
+        RenderSamples(run, pulse_, triangle_, noise_, filter_, samples_, first, samples);
     } else {
-        RenderStretches(run, pulse_, triangle_, noise_, filter_, samples_ + position_, samples);
+        RenderStretches(run, pulse_, triangle_, noise_, filter_, samples_, first, samples);
     }
     position_ += count;
 }
@@ -624,22 +516,11 @@ void ChipSynth::Write(uint16_t address, uint8_t value, uint32_t frameCycle) {
 
 size_t ChipSynth::EndFrame(int16_t* out, size_t capacity) {
     RenderTo(frameSamples_);
+    OutputFilter filter(filter_, samples_, static_cast<uint32_t>(frameSamples_));
+    filter.EndFrameAt(static_cast<uint32_t>(frameSamples_));
+    filter.Save(filter_);
     const size_t count = std::min(capacity, frameSamples_);
-    // Clamped as floats, then toward zero; eight at a time where SSE2 is there (every x86-64),
-    // since the compiler's own vector form of the loop below costs several times more.
-    size_t i = 0;
-#if defined(__SSE2__)
-    const __m128 high = _mm_set1_ps(32767.0f), low = _mm_set1_ps(-32767.0f);
-    for (; i + 8 <= count; i += 8) {
-        const __m128 first = _mm_max_ps(_mm_min_ps(_mm_loadu_ps(samples_ + i), high), low);
-        const __m128 second = _mm_max_ps(_mm_min_ps(_mm_loadu_ps(samples_ + i + 4), high), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                         _mm_packs_epi32(_mm_cvttps_epi32(first), _mm_cvttps_epi32(second)));
-    }
-#endif
-    for (; i < count; ++i) {
-        out[i] = static_cast<int16_t>(std::clamp(samples_[i], -32767.0f, 32767.0f));
-    }
+    std::copy_n(samples_, count, out);
     ++frameCount_;
     position_ = 0;
     StartFrame();

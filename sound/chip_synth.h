@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "sound/output_filter.h"
+
 namespace chip_sound {
 
 inline constexpr uint32_t kChipClock = 1789773;  // chip cycles per second
@@ -98,15 +100,6 @@ struct NoiseChannel {
     int64_t timerLeft = 0;  // ticks (1/65536 chip cycle) to the next shift
 };
 
-// The output filters' state (high-pass 90 Hz, high-pass 440 Hz, low-pass 14 kHz), in output
-// units. Together the three filters are a sum of three decaying modes, one per filter pole: each
-// mode is multiplied by its pole every sample, and a step of the input adds a fixed share of the
-// step to each; the output is the modes' sum.
-struct FilterState {
-    float modes[4] = {};  // each mode's part of the next sample before its input step; [3] is 0
-    float input = 0;      // the mixer output the filters saw last
-};
-
 // The frame sequencer: quarter-frame and half-frame clocks in the 4-step or 5-step pattern.
 struct FrameSequencer {
     bool fiveStep = false;
@@ -171,9 +164,9 @@ private:
     uint64_t frameCount_ = 0;  // frames completed
     size_t frameSamples_ = 0;  // samples in the current frame
     size_t position_ = 0;      // samples of the current frame rendered so far
-    // The frame so far, in output units; the renderer writes four samples at a time and may
-    // write up to three past the frame's end.
-    float samples_[kMaxFrameSamples + 3] = {};
+    // The frame so far; the renderer writes four samples at a time and may write up to three
+    // past the frame's end.
+    int16_t samples_[kMaxFrameSamples + 3] = {};
 };
 
 }  // namespace chip_sound
