@@ -212,6 +212,17 @@ constexpr std::array<std::array<uint8_t, 8>, 4> BuildDutyEdges() {
 }
 constexpr auto kDutyEdges = BuildDutyEdges();
 
+// For each triangle step: the steps to the next one of another level (two where the level
+// repeats, at the bottom and the top).
+constexpr std::array<uint8_t, 32> BuildTriangleEdges() {
+    std::array<uint8_t, 32> edges{};
+    for (int step = 0; step < 32; ++step) {
+        edges[step] = kTriangleSteps[(step + 1) & 31] == kTriangleSteps[step] ? 2 : 1;
+    }
+    return edges;
+}
+constexpr auto kTriangleEdges = BuildTriangleEdges();
+
 // The inputs of a run of samples, fixed for the run (no sequencer step, no write inside).
 struct RunSetup {
     // The mixer's pulse output by the two pulses' duty steps (step 1 * 8 + step 2), and its
@@ -288,7 +299,7 @@ void RenderStretches(const RunSetup& run, PulseChannel (&pulse)[2], TriangleChan
     const auto findTriangle = [&](uint32_t at) {
         const uint32_t phase = base3 + at * increment3;
         step3 = phase >> 27;
-        return EdgeSample(at, (step3 + 1) << 27, phase, reciprocal3);
+        return EdgeSample(at, (step3 + kTriangleEdges[step3]) << 27, phase, reciprocal3);
     };
     // The shift that falls on sample `at` is made at once; the timer is kept as before that
     // sample, so that it then finds no expiry.

@@ -75,7 +75,7 @@ public:
         const Float4* onset = kFilterTables.onset[at & 3];
         part0_ += step * onset[0];
         part1_ += step * onset[1];
-        part2_ = FlushTiny(part2_ + step * onset[2]);
+        part2_ += step * onset[2];
         early_ += step * kFilterTables.early[at & 3];
     }
 
@@ -103,10 +103,10 @@ public:
     }
 
 private:
-    // Parts below 1e-6, far below one output step, become 0, so that a filter left to decay
-    // never reaches the slow subnormal range (a part above 1e-6 stays clear of it for 64
-    // samples) and settles at exactly 0: the fast-decaying low-pass part at every step and
-    // every kFlushChunks chunks, all parts at every save.
+    // Parts below 1e-6, far below one output step, become 0 after every kFlushChunks chunks
+    // of a long stretch and at every save (every run): a filter left to decay never reaches the
+    // slow subnormal range (a part above 1e-6 stays clear of it for 64 samples, and a step
+    // with a change in it sets the parts far above) and settles at exactly 0.
     static constexpr uint32_t kFlushChunks = 16;
     static Float4 FlushTiny(Float4 part) {
         const Int4 bits = std::bit_cast<Int4>(part);
@@ -114,17 +114,17 @@ private:
         const Float4 tiny = {1e-6f, 1e-6f, 1e-6f, 1e-6f};
         return std::bit_cast<Float4>(bits & (size >= tiny));
     }
-    // The chunk's samples, clamped to 16 bits and rounded toward zero.
+    // The chunk's samples toward zero, saturated to 16 bits (the output stays far inside 32
+    // bits).
     [[gnu::always_inline]] void WriteChunk(Float4 out) {
 #if defined(__SSE2__)
-        const __m128 high = _mm_set1_ps(32767.0f), low = _mm_set1_ps(-32767.0f);
-        const __m128i words = _mm_cvttps_epi32(_mm_max_ps(_mm_min_ps(out, high), low));
+        const __m128i words = _mm_cvttps_epi32(out);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(samples_ + chunk_),
                          _mm_packs_epi32(words, words));
 #else
         for (int lane = 0; lane < 4; ++lane) {
             samples_[chunk_ + lane] =
-                static_cast<int16_t>(std::clamp(out[lane], -32767.0f, 32767.0f));
+                static_cast<int16_t>(std::clamp(out[lane], -32768.0f, 32767.0f));
         }
 #endif
         part0_ *= kFilterTables.decay4[0];
