@@ -361,8 +361,7 @@ void RenderSamples(const RunSetup& run, PulseChannel (&pulse)[2], TriangleChanne
     uint32_t phase1 = pulse[0].phase, phase2 = pulse[1].phase, phase3 = triangle.phase;
     uint32_t shift = noise.shift;
     int64_t noiseLeft = noise.timerLeft;
-    OutputFilter filter(state, samples, first);
-    for (uint32_t i = 0; i < count; ++i) {
+    const auto next = [&] {
         phase1 += run.increment[0];
         phase2 += run.increment[1];
         phase3 += run.increment[2];
@@ -373,17 +372,26 @@ void RenderSamples(const RunSetup& run, PulseChannel (&pulse)[2], TriangleChanne
             ++expiries;
         }
         shift = ShiftNoise(shift, expiries, run.tap);
-        const float input = run.pulseMix[((phase1 >> 26) & 0x38) | (phase2 >> 29)] +
-                            run.tndMix[((phase3 >> 26) & 0x3E) | (shift & 1)];
-        filter.StepTo(input, first + i);
+        return run.pulseMix[((phase1 >> 26) & 0x38) | (phase2 >> 29)] +
+               run.tndMix[((phase3 >> 26) & 0x3E) | (shift & 1)];
+    };
+    OutputFilter filter(state, samples, first);
+    const uint32_t last = first + count;
+    uint32_t at = first;
+    // Whole chunks at once between a first and a last part chunk.
+    for (; at < last && (at & 3) != 0; ++at) filter.StepTo(next(), at);
+    for (; at + 4 <= last; at += 4) {
+        const float inputs[4] = {next(), next(), next(), next()};
+        filter.StepChunk(inputs, at);
     }
+    for (; at < last; ++at) filter.StepTo(next(), at);
+    filter.WriteTo(last);
+    filter.Save(state);
     pulse[0].phase = phase1;
     pulse[1].phase = phase2;
     triangle.phase = phase3;
     noise.shift = static_cast<uint16_t>(shift);
     noise.timerLeft = noiseLeft;
-    filter.WriteTo(first + count);
-    filter.Save(state);
 }
 
 }  // namespace

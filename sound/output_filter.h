@@ -79,6 +79,23 @@ public:
         early_ += step * kFilterTables.early[at & 3];
     }
 
+    // The input at each sample of the chunk that starts at `at`, then the chunk written.
+    [[gnu::always_inline]] void StepChunk(const float (&inputs)[4], uint32_t at) {
+        WriteTo(at);
+        Float4 early = early_;
+        for (int lane = 0; lane < 4; ++lane) {
+            const float step = inputs[lane] - input_;
+            input_ = inputs[lane];
+            const Float4* onset = kFilterTables.onset[lane];
+            part0_ += step * onset[0];
+            part1_ += step * onset[1];
+            part2_ += step * onset[2];
+            early += step * kFilterTables.early[lane];
+        }
+        WriteChunk(part0_ + part1_ + part2_ - early);
+        early_ = Float4{};
+    }
+
     // Writes every chunk that ends at or before sample `at`.
     [[gnu::always_inline]] void WriteTo(uint32_t at) {
         const uint32_t end = at & ~3u;
