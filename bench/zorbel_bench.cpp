@@ -241,8 +241,9 @@ void BM_RewindPush(benchmark::State& state) {
 BENCHMARK(BM_RewindPush)->Unit(benchmark::kMicrosecond);
 
 // The synthesiser alone for one frame with all four channels sounding (the noise at its
-// busiest period), its writes spread over the frame as a music routine's would not be: the
-// worst case per frame.
+// busiest period, mixed per sample), its writes spread over the frame as a music routine's
+// would not be: the worst case per frame. About 2.8 us (2.9 us when every sample stepped every
+// channel and filter); README, Performance, Chip sound.
 void BM_ChipSynthFrame(benchmark::State& state) {
     auto synth = std::make_unique<ChipSynth>();
     int16_t samples[chip_sound::kMaxFrameSamples];
@@ -280,7 +281,9 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("BM_FrameWithRewind/" + rom.stem().string()).c_str(),
                                      BM_FrameWithRewind, rom);
     }
-    // The same frames with the chip synthesiser hearing the sound writes.
+    // The same frames with the chip synthesiser hearing the sound writes: about 5% more CPU
+    // time than BM_Frame/demo (12% when every sample stepped every channel and filter) and 12%
+    // more host instructions with the headless runner's WAV file (55%); README, Performance.
     for (const auto& rom : roms) {
         if (rom.stem() != "demo") continue;
         benchmark::RegisterBenchmark(("BM_FrameWithSynth/" + rom.stem().string()).c_str(), BM_Frame,

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -21,3 +22,7 @@ inline void Put32(std::vector<uint8_t>& out, uint32_t value) {
 // as "the `kind` file".
 void WriteByteFile(const std::filesystem::path& path, const std::vector<uint8_t>& data,
                    std::string_view kind);
+// The same for a file of `head` followed by `body`, written from where they are (no copy of a
+// large body).
+void WriteByteFile(const std::filesystem::path& path, std::span<const uint8_t> head,
+                   std::span<const uint8_t> body, std::string_view kind);

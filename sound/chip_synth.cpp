@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 namespace chip_sound {
 namespace {
@@ -26,22 +25,6 @@ constexpr std::array<uint8_t, 32> kTriangleSteps = {15, 14, 13, 12, 11, 10, 9,  
                                                     4,  3,  2,  1,  0,  0,  1,  2,  3,  4, 5,
                                                     6,  7,  8,  9,  10, 11, 12, 13, 14, 15};
 
-// First-order filters at the output rate: y = a * (y + x - x') for the high-passes,
-// y = (1 - b) * y + b * x for the low-pass.
-double HighPassFactor(double cutoff) {
-    const double rc = 1 / (2 * M_PI * cutoff);
-    const double dt = 1.0 / kSampleRate;
-    return rc / (rc + dt);
-}
-double LowPassFactor(double cutoff) {
-    const double rc = 1 / (2 * M_PI * cutoff);
-    const double dt = 1.0 / kSampleRate;
-    return dt / (rc + dt);
-}
-const float kHighPass90 = static_cast<float>(HighPassFactor(90));
-const float kHighPass440 = static_cast<float>(HighPassFactor(440));
-const float kLowPassKeep = static_cast<float>(1 - LowPassFactor(14000));
-
 // Full mixer output (about 0.63 with every channel at 15) to 16 bits with headroom for the
 // high-pass overshoot.
 constexpr double kOutputGain = 40000;
@@ -54,7 +37,7 @@ struct MixerTables {
     float tnd[16 * 16];
 };
 MixerTables BuildMixerTables() {
-    const double scale = kOutputGain * LowPassFactor(14000);
+    const double scale = kOutputGain * FilterInputFactor();
     MixerTables tables{};
     tables.pulse[0] = 0;
     for (int n = 1; n < 31; ++n) {
@@ -206,15 +189,49 @@ void ChipSynth::RenderTo(size_t position) {
 
 namespace {
 
-// The hot loop's inputs, fixed for a run of samples (no sequencer step, no write inside).
+// A change position past the end of any run: the channel's level holds.
+constexpr uint32_t kNever = 1u << 30;
+
+// For each duty and step: the steps to the next step of the other level.
+constexpr std::array<std::array<uint8_t, 8>, 4> BuildDutyEdges() {
+    std::array<std::array<uint8_t, 8>, 4> edges{};
+    for (int duty = 0; duty < 4; ++duty) {
+        for (int step = 0; step < 8; ++step) {
+            const int level = (kDutySteps[duty] >> step) & 1;
+            int distance = 1;
+            while (distance < 8 && ((kDutySteps[duty] >> ((step + distance) & 7)) & 1) == level) {
+                ++distance;
+            }
+            edges[duty][step] = static_cast<uint8_t>(distance);
+        }
+    }
+    return edges;
+}
+constexpr auto kDutyEdges = BuildDutyEdges();
+
+// For each triangle step: the steps to the next one of another level (two where the level
+// repeats, at the bottom and the top).
+constexpr std::array<uint8_t, 32> BuildTriangleEdges() {
+    std::array<uint8_t, 32> edges{};
+    for (int step = 0; step < 32; ++step) {
+        edges[step] = kTriangleSteps[(step + 1) & 31] == kTriangleSteps[step] ? 2 : 1;
+    }
+    return edges;
+}
+constexpr auto kTriangleEdges = BuildTriangleEdges();
+
+// The inputs of a run of samples, fixed for the run (no sequencer step, no write inside).
 struct RunSetup {
     // The mixer's pulse output by the two pulses' duty steps (step 1 * 8 + step 2), and its
     // triangle-and-noise output by the triangle's step * 2 + the noise register's bit 0.
     const float* pulseMix;
     const float* tndMix;
-    uint32_t increment1, increment2, increment3;
+    uint32_t increment[3];  // per sample: pulse 1, pulse 2, the triangle (0: held)
+    bool pulseHeard[2];
+    uint8_t duty[2];
+    bool noiseHeard;
     // The noise timer expires `noiseWhole` or one more times per sample; the rest of a sample
-    // is carried in noiseLeft.
+    // is carried in the channel's timerLeft.
     unsigned noiseWhole;
     int64_t noiseRest, noisePeriod;
     unsigned tap;
@@ -232,49 +249,146 @@ struct RunSetup {
     return shift;
 }
 
-// One sample per pass: three phase steps, two table reads, the noise timer when the noise is
-// heard, and the three filters (each state through one add and one multiply).
-template <bool kNoiseHeard>
+// From sample `at`, whose phase is `phase`, the first sample whose phase reaches `edge`. The
+// division is a multiply by ceil(2^64 / increment), exact for every 32-bit dividend.
+__extension__ using Uint128 = unsigned __int128;
+inline uint32_t EdgeSample(uint32_t at, uint32_t edge, uint32_t phase, uint64_t reciprocal) {
+    return at + static_cast<uint32_t>((Uint128{edge - phase - 1u} * reciprocal) >> 64) + 1;
+}
+inline uint64_t Reciprocal(uint32_t increment) {
+    return increment > 1 ? ~uint64_t{0} / increment + 1 : 0;
+}
+
+// The run as stretches of constant mixer output: each channel's next change is found from its
+// phase (a duty edge, a triangle step, a noise shift), and the filters see one input step at
+// the stretch's start; between steps they fill the samples four at a time. A silent channel
+// never changes. For noise no faster than one shift per sample.
+void RenderStretches(const RunSetup& run, PulseChannel (&pulse)[2], TriangleChannel& triangle,
+                     NoiseChannel& noise, FilterState& state, int16_t* samples, uint32_t first,
+                     uint32_t count) {
+    const uint32_t last = first + count;
+    const uint32_t increment1 = run.increment[0], increment2 = run.increment[1],
+                   increment3 = run.increment[2];
+    const uint64_t reciprocal1 = Reciprocal(increment1), reciprocal2 = Reciprocal(increment2),
+                   reciprocal3 = Reciprocal(increment3);
+    // A tone's phase at frame sample `at` is base + at * increment: the phase moves by its
+    // increment before each sample, as the chip's timers run.
+    const uint32_t base1 = pulse[0].phase + (1 - first) * increment1;
+    const uint32_t base2 = pulse[1].phase + (1 - first) * increment2;
+    const uint32_t base3 = triangle.phase + (1 - first) * increment3;
+    const uint8_t* const edges1 = kDutyEdges[run.duty[0]].data();
+    const uint8_t* const edges2 = kDutyEdges[run.duty[1]].data();
+    const float* const pulseMix = run.pulseMix;
+    const float* const tndMix = run.tndMix;
+
+    // Each channel's step (noise: register) as of the latest change, and the frame sample where
+    // it next changes level (kNever: silent or held, it does not).
+    uint32_t step1, step2, step3, shift = noise.shift;
+    uint32_t change1 = kNever, change2 = kNever, change3 = kNever, changeNoise = kNever;
+    int64_t noiseLeft = noise.timerLeft;  // as it stands before frame sample `noiseAt`
+    uint32_t noiseAt = first;
+
+    const auto findPulse = [](uint32_t at, uint32_t phase, const uint8_t* edges,
+                              uint64_t reciprocal, uint32_t& step) {
+        step = phase >> 29;
+        return EdgeSample(at, (step + edges[step]) << 29, phase, reciprocal);
+    };
+    const auto findTriangle = [&](uint32_t at) {
+        const uint32_t phase = base3 + at * increment3;
+        step3 = phase >> 27;
+        return EdgeSample(at, (step3 + kTriangleEdges[step3]) << 27, phase, reciprocal3);
+    };
+    // The shift that falls on sample `at` is made at once; the timer is kept as before that
+    // sample, so that it then finds no expiry.
+    const auto findNoise = [&](uint32_t at) {
+        noiseLeft -= static_cast<int64_t>(at - noiseAt) * kTicksPerSample;
+        noiseAt = at;
+        int64_t after = noiseLeft - kTicksPerSample;
+        if (after <= 0) {
+            shift = ShiftNoise(shift, 1, run.tap);
+            after += run.noisePeriod;
+            noiseLeft = after + kTicksPerSample;
+        }
+        return at + static_cast<uint32_t>((after - 1) / kTicksPerSample + 1);
+    };
+
+    {
+        const uint32_t next1 =
+            findPulse(first, base1 + first * increment1, edges1, reciprocal1, step1);
+        const uint32_t next2 =
+            findPulse(first, base2 + first * increment2, edges2, reciprocal2, step2);
+        if (run.pulseHeard[0]) change1 = next1;
+        if (run.pulseHeard[1]) change2 = next2;
+        if (increment3 != 0) {
+            change3 = findTriangle(first);
+        } else {
+            step3 = triangle.phase >> 27;
+        }
+        if (run.noiseHeard) changeNoise = findNoise(first);
+    }
+    OutputFilter filter(state, samples, first);
+    uint32_t at = first;
+    while (true) {
+        filter.StepTo(pulseMix[step1 << 3 | step2] + tndMix[step3 << 1 | (shift & 1)], at);
+        at = std::min(std::min(change1, change2), std::min(change3, changeNoise));
+        if (at >= last) break;
+        if (change1 == at)
+            change1 = findPulse(at, base1 + at * increment1, edges1, reciprocal1, step1);
+        if (change2 == at)
+            change2 = findPulse(at, base2 + at * increment2, edges2, reciprocal2, step2);
+        if (change3 == at) change3 = findTriangle(at);
+        if (changeNoise == at) changeNoise = findNoise(at);
+    }
+    filter.WriteTo(last);
+    filter.Save(state);
+    pulse[0].phase += count * increment1;
+    pulse[1].phase += count * increment2;
+    triangle.phase += count * increment3;
+    if (run.noiseHeard) {
+        noise.shift = static_cast<uint16_t>(shift);
+        noise.timerLeft = noiseLeft - static_cast<int64_t>(last - noiseAt) * kTicksPerSample;
+    }
+}
+
+// One sample per pass, for noise shifting more than once a sample: three phase steps, the noise
+// timer, two table reads, and an input step for the filters.
 void RenderSamples(const RunSetup& run, PulseChannel (&pulse)[2], TriangleChannel& triangle,
-                   NoiseChannel& noise, FilterState& filter, float* out, size_t count) {
+                   NoiseChannel& noise, FilterState& state, int16_t* samples, uint32_t first,
+                   uint32_t count) {
     uint32_t phase1 = pulse[0].phase, phase2 = pulse[1].phase, phase3 = triangle.phase;
     uint32_t shift = noise.shift;
     int64_t noiseLeft = noise.timerLeft;
-    float hp1Out = filter.highPass1Out, hp1In = filter.highPass1In;
-    float hp2Out = filter.highPass2Out, hp2In = filter.highPass2In;
-    float lpOut = filter.lowPassOut;
-    const float a1 = kHighPass90, a2 = kHighPass440, keep = kLowPassKeep;
-    // The triangle's table from the noise bit's column when the noise is silent.
-    const float* tndMix = run.tndMix + (kNoiseHeard ? 0 : (shift & 1));
-#pragma GCC unroll 2
-    for (size_t i = 0; i < count; ++i) {
-        phase1 += run.increment1;
-        phase2 += run.increment2;
-        phase3 += run.increment3;
-        if constexpr (kNoiseHeard) {
-            unsigned expiries = run.noiseWhole;
-            noiseLeft -= run.noiseRest;
-            if (noiseLeft <= 0) {
-                noiseLeft += run.noisePeriod;
-                ++expiries;
-            }
-            if (expiries != 0) shift = ShiftNoise(shift, expiries, run.tap);
+    const auto next = [&] {
+        phase1 += run.increment[0];
+        phase2 += run.increment[1];
+        phase3 += run.increment[2];
+        unsigned expiries = run.noiseWhole;
+        noiseLeft -= run.noiseRest;
+        if (noiseLeft <= 0) {
+            noiseLeft += run.noisePeriod;
+            ++expiries;
         }
-        const float mixed = run.pulseMix[((phase1 >> 26) & 0x38) | (phase2 >> 29)] +
-                            tndMix[((phase3 >> 26) & 0x3E) | (kNoiseHeard ? (shift & 1) : 0)];
-        hp1Out = a1 * (hp1Out + (mixed - hp1In));
-        hp1In = mixed;
-        hp2Out = a2 * (hp2Out + (hp1Out - hp2In));
-        hp2In = hp1Out;
-        lpOut = keep * lpOut + hp2Out;
-        out[i] = lpOut;  // made 16-bit for the whole frame at once (see EndFrame)
+        shift = ShiftNoise(shift, expiries, run.tap);
+        return run.pulseMix[((phase1 >> 26) & 0x38) | (phase2 >> 29)] +
+               run.tndMix[((phase3 >> 26) & 0x3E) | (shift & 1)];
+    };
+    OutputFilter filter(state, samples, first);
+    const uint32_t last = first + count;
+    uint32_t at = first;
+    // Whole chunks at once between a first and a last part chunk.
+    for (; at < last && (at & 3) != 0; ++at) filter.StepTo(next(), at);
+    for (; at + 4 <= last; at += 4) {
+        const float inputs[4] = {next(), next(), next(), next()};
+        filter.StepChunk(inputs, at);
     }
+    for (; at < last; ++at) filter.StepTo(next(), at);
+    filter.WriteTo(last);
+    filter.Save(state);
     pulse[0].phase = phase1;
     pulse[1].phase = phase2;
     triangle.phase = phase3;
     noise.shift = static_cast<uint16_t>(shift);
     noise.timerLeft = noiseLeft;
-    filter = {hp1Out, hp1In, hp2Out, hp2In, lpOut};
 }
 
 }  // namespace
@@ -310,37 +424,26 @@ void ChipSynth::RenderRun(size_t count) {
     RunSetup run;
     run.pulseMix = pulseMix_;
     run.tndMix = tndMix_;
-    run.increment1 = pulseIncrement_[0];
-    run.increment2 = pulseIncrement_[1];
-    run.increment3 = triangle_.Stepping() ? triangleIncrement_ : 0;
+    run.increment[0] = pulseIncrement_[0];
+    run.increment[1] = pulseIncrement_[1];
+    run.increment[2] = triangle_.Stepping() ? triangleIncrement_ : 0;
+    for (int p = 0; p < 2; ++p) {
+        run.pulseHeard[p] = volumes[p] != 0;
+        run.duty[p] = pulse_[p].duty;
+    }
+    // A silent noise channel keeps its register as it is: nothing hears it until it sounds.
+    run.noiseHeard = noiseVolume != 0;
     run.noisePeriod = kNoisePeriods[noise_.periodIndex] * kTicksPerCycle;
     run.noiseWhole = static_cast<unsigned>(kTicksPerSample / run.noisePeriod);
     run.noiseRest = kTicksPerSample % run.noisePeriod;
     run.tap = noise_.shortMode ? 6 : 1;
 
-    // A filter left to decay in silence would reach the slow subnormal range; far below one
-    // output step it is zero.
-    for (float* state : {&filter_.highPass1Out, &filter_.highPass2Out, &filter_.highPass2In,
-                         &filter_.lowPassOut}) {
-        if (std::fabs(*state) < 1e-6f) *state = 0;
-    }
-    // Silence once the filters have settled: the input stays what the first high-pass last saw
-    // (pulses and noise silent, the triangle held), so every output sample is 0.
-    const float held = tndMix_[(triangle_.phase >> 26) & 0x3E];
-    if (volumes[0] == 0 && volumes[1] == 0 && noiseVolume == 0 && run.increment3 == 0 &&
-        filter_.highPass1In == held && filter_.highPass1Out == 0 && filter_.highPass2Out == 0 &&
-        filter_.highPass2In == 0 && filter_.lowPassOut == 0) {
-        std::fill_n(samples_ + position_, count, 0.0f);
-        pulse_[0].phase += run.increment1 * static_cast<uint32_t>(count);
-        pulse_[1].phase += run.increment2 * static_cast<uint32_t>(count);
-        position_ += count;
-        return;
-    }
-    // A silent noise channel keeps its register as it is: nothing hears it until it sounds.
-    if (noiseVolume != 0) {
-        RenderSamples<true>(run, pulse_, triangle_, noise_, filter_, samples_ + position_, count);
+    const auto first = static_cast<uint32_t>(position_);
+    const auto samples = static_cast<uint32_t>(count);
+    if (run.noiseHeard && run.noiseWhole != 0) {
+        RenderSamples(run, pulse_, triangle_, noise_, filter_, samples_, first, samples);
     } else {
-        RenderSamples<false>(run, pulse_, triangle_, noise_, filter_, samples_ + position_, count);
+        RenderStretches(run, pulse_, triangle_, noise_, filter_, samples_, first, samples);
     }
     position_ += count;
 }
@@ -429,11 +532,11 @@ void ChipSynth::Write(uint16_t address, uint8_t value, uint32_t frameCycle) {
 
 size_t ChipSynth::EndFrame(int16_t* out, size_t capacity) {
     RenderTo(frameSamples_);
+    OutputFilter filter(filter_, samples_, static_cast<uint32_t>(frameSamples_));
+    filter.EndFrameAt(static_cast<uint32_t>(frameSamples_));
+    filter.Save(filter_);
     const size_t count = std::min(capacity, frameSamples_);
-    // Clamped as floats, then toward zero: a loop the compiler turns into vector instructions.
-    for (size_t i = 0; i < count; ++i) {
-        out[i] = static_cast<int16_t>(std::clamp(samples_[i], -32767.0f, 32767.0f));
-    }
+    std::copy_n(samples_, count, out);
     ++frameCount_;
     position_ = 0;
     StartFrame();

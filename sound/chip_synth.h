@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "sound/output_filter.h"
+
 namespace chip_sound {
 
 inline constexpr uint32_t kChipClock = 1789773;  // chip cycles per second
@@ -98,14 +100,6 @@ struct NoiseChannel {
     int64_t timerLeft = 0;  // ticks (1/65536 chip cycle) to the next shift
 };
 
-// The output filters' state (high-pass 90 Hz, high-pass 440 Hz, low-pass 14 kHz), in output
-// units.
-struct FilterState {
-    float highPass1Out = 0, highPass1In = 0;
-    float highPass2Out = 0, highPass2In = 0;
-    float lowPassOut = 0;
-};
-
 // The frame sequencer: quarter-frame and half-frame clocks in the 4-step or 5-step pattern.
 struct FrameSequencer {
     bool fiveStep = false;
@@ -167,10 +161,12 @@ private:
     uint32_t tndMixKey_ = ~0u;
     float tndMix_[64] = {};
 
-    uint64_t frameCount_ = 0;               // frames completed
-    size_t frameSamples_ = 0;               // samples in the current frame
-    size_t position_ = 0;                   // samples of the current frame rendered so far
-    float samples_[kMaxFrameSamples] = {};  // the frame so far, in output units
+    uint64_t frameCount_ = 0;  // frames completed
+    size_t frameSamples_ = 0;  // samples in the current frame
+    size_t position_ = 0;      // samples of the current frame rendered so far
+    // The frame so far; the renderer writes four samples at a time and may write up to three
+    // past the frame's end.
+    int16_t samples_[kMaxFrameSamples + 3] = {};
 };
 
 }  // namespace chip_sound

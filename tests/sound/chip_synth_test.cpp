@@ -223,3 +223,42 @@ TEST_F(ChipSynthTest, WriteTakesEffectAtItsPlaceInTheFrame) {
 }
 
 }  // namespace
+
+// Writes that change nothing still end a run where they fall, anywhere inside a chunk of four:
+// the same frames rendered with such writes at odd cycles match the frames without them, for
+// noise changing at most once a sample and more often.
+TEST(ChipSynthRunsTest, RunsSplitAtOddCyclesGiveTheSameSamples) {
+    struct Case {
+        const char* name;
+        uint8_t noisePeriod;  // $400E
+    };
+    const Case cases[] = {
+        {.name = "noise by stretches", .noisePeriod = 0x06},
+        {.name = "noise every sample", .noisePeriod = 0x82},
+    };
+    // Both pulses, the triangle and the noise sounding.
+    const uint8_t setup[][2] = {{0x15, 0x0F}, {0x00, 0xBF}, {0x02, 0xFD}, {0x03, 0x08},
+                                {0x04, 0x58}, {0x06, 0xA0}, {0x07, 0x09}, {0x08, 0xFF},
+                                {0x0A, 0x80}, {0x0B, 0x08}, {0x0C, 0x3A}, {0x0F, 0x08}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChipSynth whole, split;
+        for (ChipSynth* synth : {&whole, &split}) {
+            for (const auto& write : setup) synth->Write(0x4000 + write[0], write[1], 0);
+            synth->Write(0x400E, c.noisePeriod, 0);
+        }
+        for (int frame = 0; frame < 3; ++frame) {
+            for (uint32_t cycle = 7 + frame; cycle < kFrameMachineCycles; cycle += 173) {
+                split.Write(0x4015, 0x0F, cycle);
+                split.Write(0x4002, 0xFD, cycle);
+                split.Write(0x400E, c.noisePeriod, cycle);
+            }
+            int16_t expected[kMaxFrameSamples], samples[kMaxFrameSamples];
+            const size_t count = whole.EndFrame(expected, kMaxFrameSamples);
+            ASSERT_EQ(split.EndFrame(samples, kMaxFrameSamples), count);
+            for (size_t i = 0; i < count; ++i) {
+                ASSERT_NEAR(samples[i], expected[i], 1) << "frame " << frame << " sample " << i;
+            }
+        }
+    }
+}
