@@ -270,7 +270,7 @@ TEST_F(StateTest, BadStatesAreRefusedWithTheirReasonAndChangeNothing) {
     for (size_t at = 0; at < state.size(); ++at) {
         SCOPED_TRACE(at);
         auto flipped = state;
-        flipped[at] ^= at % 2 ? 0x01 : 0x80;
+        flipped[at] ^= static_cast<uint8_t>(at % 2 ? 0x01 : 0x80);
         EXPECT_FALSE(LoadMachineState(target.m, flipped));
         if (HasFailure()) break;
     }
