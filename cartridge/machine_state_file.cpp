@@ -152,7 +152,8 @@ struct SavedFields {
     MapperState Mapper;
 };
 
-// The fields in file order, for the writer over a Machine and the reader into SavedFields.
+// The fields in file order, for the writer over a Machine and the reader into SavedFields (to
+// check them) and then into the Machine.
 template <class Io, class M>
 void VisitFields(Io& io, M& m) {
     auto& cpu = m.Cpu;
@@ -280,38 +281,6 @@ bool ResolvePage(Machine& machine, const uint8_t* entry, size_t window, bool req
     if (memory.empty() || offset > memory.size() - span) return false;
     page = memory.data() + offset;
     return true;
-}
-
-void ApplyFields(Machine& m, const SavedFields& f) {
-    m.Cpu = f.Cpu;
-    m.VramAddress = f.VramAddress;
-    m.PpuControl = f.PpuControl;
-    m.PpuMask = f.PpuMask;
-    m.PpuStatus = f.PpuStatus;
-    m.SpriteAddress = f.SpriteAddress;
-    m.DummyRead = f.DummyRead;
-    m.ScrollToggle = f.ScrollToggle;
-    m.ScrollChanged = f.ScrollChanged;
-    m.ScrollX = f.ScrollX;
-    m.ScrollY = f.ScrollY;
-    m.PendingScrollX = f.PendingScrollX;
-    m.PendingScrollY = f.PendingScrollY;
-    m.CurrentLine = f.CurrentLine;
-    m.Sprite0Line = f.Sprite0Line;
-    m.FrameSkip = f.FrameSkip;
-    m.BandStart = f.BandStart;
-    m.Pad1State = f.Pad1State;
-    m.Pad2State = f.Pad2State;
-    m.Pad1Bit = f.Pad1Bit;
-    m.Pad2Bit = f.Pad2Bit;
-    std::copy(std::begin(f.IoRegs), std::end(f.IoRegs), m.IoRegs);
-    std::copy(std::begin(f.ChannelLength), std::end(f.ChannelLength), m.ChannelLength);
-    m.Mirroring = f.Mirroring;
-    m.MirrorMask = f.MirrorMask;
-    // The write handler belongs to the loaded image's mapper, which the identity matched.
-    const MapperWriteProc handler = m.Mapper.MapperWrite;
-    m.Mapper = f.Mapper;
-    m.Mapper.MapperWrite = handler;
 }
 
 StateLoadResult Refusal(StateLoadResult::Status status, std::string reason) {
@@ -447,7 +416,10 @@ StateLoadResult LoadMachineState(Machine& machine, std::span<const uint8_t> stat
         }
     }
 
-    ApplyFields(machine, fields);
+    // Checked: the same fields again, now into the machine. The mapper's write handler is not
+    // among them; it belongs to the loaded image's mapper, which the identity matched.
+    Reader apply(state.data() + kFieldsOffset);
+    VisitFields(apply, machine);
     std::copy(std::begin(cpuPages), std::end(cpuPages), machine.CpuPages);
     std::copy(std::begin(ppuPages), std::end(ppuPages), machine.PpuPages);
     const uint8_t* memory = state.data() + kMemoryOffset;
