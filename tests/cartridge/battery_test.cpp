@@ -31,7 +31,7 @@ TEST(Battery, FileNames) {
 }
 
 TEST(Battery, RoundTripThroughTheCurrentFolder) {
-    TempFolder folder;
+    CurrentScratchFolder folder;
     TestMachine t;
     Start(t, "game.nes", MakeImage(2, 1, kBattery));
     EXPECT_EQ(t.host.logs, std::vector<std::string>{"A backed memory has been found."});
@@ -58,7 +58,7 @@ TEST(Battery, RoundTripThroughTheCurrentFolder) {
 }
 
 TEST(Battery, ShortAndLongFiles) {
-    TempFolder folder;
+    CurrentScratchFolder folder;
     {
         TestMachine t;
         WriteBytes("sav", std::vector<uint8_t>(100, 0x77));
@@ -82,7 +82,7 @@ TEST(Battery, ShortAndLongFiles) {
 }
 
 TEST(Battery, CartridgeWithoutBatteryTouchesNoFile) {
-    TempFolder folder;
+    CurrentScratchFolder folder;
     WriteBytes("game.sav", std::vector<uint8_t>(8192, 0x55));
     TestMachine t;
     Start(t, "game.nes", MakeImage(1, 1));
@@ -98,7 +98,7 @@ TEST(Battery, CartridgeWithoutBatteryTouchesNoFile) {
 }
 
 TEST(Battery, DischargeClearsEverything) {
-    TempFolder folder;
+    CurrentScratchFolder folder;
     TestMachine t;
     Start(t, "game.nes", MakeImage(2, 1, 0x43));
     t.machine.MidiOut = std::make_unique<MidiHandle>(7);
@@ -132,7 +132,7 @@ TEST(Battery, DischargeClearsEverything) {
 }
 
 TEST(Battery, FailedSaveKeepsTheOldFileAndTheCartridge) {
-    TempFolder folder;
+    CurrentScratchFolder folder;
     TestMachine t;
     Start(t, "game.nes", MakeImage(1, 1, kBattery));
     t.machine.BusWrite(0x6000, 0x42);
@@ -160,7 +160,7 @@ TEST(Battery, FailedSaveKeepsTheOldFileAndTheCartridge) {
 
 TEST(Battery, ReadOnlyFolderKeepsTheOldFile) {
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user";
-    TempFolder folder;
+    CurrentScratchFolder folder;
     TestMachine t;
     Start(t, "game.nes", MakeImage(1, 1, kBattery));
     WriteBytes("game.sav", std::vector<uint8_t>(8192, 0x11));
@@ -173,7 +173,7 @@ TEST(Battery, ReadOnlyFolderKeepsTheOldFile) {
 }
 
 TEST(Battery, UnsupportedMapperLeavesNothingBehind) {
-    TempFolder folder;
+    CurrentScratchFolder folder;
     WriteBytes("game.sav", std::vector<uint8_t>(8192, 0x66));
     TestMachine t;
     InstallCartridge(t.machine, 1, 1);
@@ -200,7 +200,7 @@ TEST(Battery, UnsupportedMapperLeavesNothingBehind) {
 }
 
 TEST(Battery, MissingBatteryFileAndLoadErrors) {
-    TempFolder folder;
+    CurrentScratchFolder folder;
     {
         TestMachine t;
         Start(t, "game.nes", MakeImage(1, 1, kBattery));

@@ -19,28 +19,8 @@
 #include "cartridge/mapper.h"
 #include "machine/host.h"
 #include "machine/machine.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/test_machine.h"
-
-// A fresh folder that is also the current folder (battery files live there) while it exists.
-class TempFolder {
-public:
-    TempFolder() : previous_(std::filesystem::current_path()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zorbel-cart-XXXXXX");
-        path_ = mkdtemp(pattern.data());
-        std::filesystem::current_path(path_);
-    }
-    ~TempFolder() {
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path previous_;
-    std::filesystem::path path_;
-};
 
 inline void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

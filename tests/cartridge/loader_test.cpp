@@ -118,7 +118,7 @@ TEST(Loader, HeaderCases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder folder;
+        CurrentScratchFolder folder;
         WriteBytes("game.nes", c.image);
         TestMachine t;
         ASSERT_EQ(LoadCartridge(t.machine, folder.path() / "game.nes"), c.accepted);
@@ -145,7 +145,7 @@ TEST(Loader, HeaderCases) {
 }
 
 TEST(Loader, BodyIsReadAfterTheHeaderAndMissingBytesAreZero) {
-    TempFolder folder;
+    CurrentScratchFolder folder;
     std::vector<uint8_t> image = MakeImage(2, 1);
     for (size_t i = 16; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 31 + 7);
     image.resize(16 + 32768 + 100);  // character ROM cut short after 100 bytes
@@ -169,7 +169,7 @@ TEST(Loader, BodyIsReadAfterTheHeaderAndMissingBytesAreZero) {
 }
 
 TEST(Loader, TrainerIsReadAsTheStartOfProgramRom) {
-    TempFolder folder;
+    CurrentScratchFolder folder;
     std::vector<uint8_t> image = MakeImage(1, 1, 0x04);
     std::vector<uint8_t> trainer(512);
     for (size_t i = 0; i < trainer.size(); ++i) trainer[i] = static_cast<uint8_t>(0xA0 + i % 7);
@@ -187,7 +187,7 @@ TEST(Loader, TrainerIsReadAsTheStartOfProgramRom) {
 }
 
 TEST(Loader, ReadOnlyImageLoads) {
-    TempFolder folder;
+    CurrentScratchFolder folder;
     WriteBytes("game.nes", MakeImage(1, 1));
     std::filesystem::permissions("game.nes", std::filesystem::perms::owner_read,
                                  std::filesystem::perm_options::replace);
@@ -196,7 +196,7 @@ TEST(Loader, ReadOnlyImageLoads) {
 }
 
 TEST(Loader, FileErrorsThrowWithTheFileName) {
-    TempFolder folder;
+    CurrentScratchFolder folder;
     std::filesystem::create_directory("folder.nes");
     struct Case {
         std::filesystem::path path;
@@ -225,7 +225,7 @@ TEST(Loader, FileErrorsThrowWithTheFileName) {
 // An image from memory (as taken out of an archive) loads as the same file would; the extra
 // line names the archive.
 TEST(Loader, ImageInMemoryLoadsAsItsFile) {
-    TempFolder folder;
+    CurrentScratchFolder folder;
     std::vector<uint8_t> image = MakeImage(2, 1, 0x01);
     image.resize(image.size() - 8000);  // cut short, as in a file
     WriteBytes("game.nes", image);

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -41,19 +43,6 @@ std::vector<uint8_t> ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "zorbel-demo-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 struct RunResult {
     int status = -1;
@@ -215,7 +204,7 @@ protected:
         return picture.value_or(Picture{std::vector<uint8_t>(size_t(kWidth) * kHeight)});
     }
 
-    TempDir dir;
+    ScratchFolder dir;
 };
 
 TEST_F(DemoTest, StatusBarHoldsStillWhileThePlayfieldScrolls) {

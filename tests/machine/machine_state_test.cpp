@@ -15,6 +15,7 @@
 #include "cartridge/cartridge.h"
 #include "cartridge/machine_state_file.h"
 #include "machine/machine.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/test_machine.h"
 
 namespace fs = std::filesystem;
@@ -100,19 +101,8 @@ std::vector<fs::path> OurCartridges() {
 // The battery cartridge reads and writes its file in the current folder: keep it apart.
 class StateTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zorbel-state-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        scratch_ = pattern;
-        previous_ = fs::current_path();
-        fs::current_path(scratch_);
-    }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(scratch_);
-    }
-    fs::path scratch_;
-    fs::path previous_;
+    CurrentScratchFolder folder_;
+    const fs::path scratch_ = folder_.path();
 };
 
 constexpr uint32_t kAllNotesOff[] = {0x7BB0, 0x7BB1, 0x7BB2, 0x7BB3};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cartridge/cartridge.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/test_archives.h"
 
 namespace fs = std::filesystem;
@@ -22,13 +23,6 @@ const fs::path kRoms = ZORBEL_ROM_DIR;
 
 class ArchiveImageTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string name = (fs::temp_directory_path() / "zorbel_archive_XXXXXX").string();
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        dir = name;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     // The message of the CartridgeFileError that extracting `path` throws, empty if none.
     static std::string ErrorOf(const fs::path& path) {
         try {
@@ -39,7 +33,8 @@ protected:
         return {};
     }
 
-    fs::path dir;
+    ScratchFolder scratch;
+    const fs::path dir = scratch.path();
     const std::vector<uint8_t> nrom = FileBytes(kRoms / "nrom_test.nes");
     const std::vector<uint8_t> mmc1 = FileBytes(kRoms / "mmc1_test.nes");
 };

@@ -19,6 +19,7 @@
 #include "cartridge/cartridge.h"
 #include "cartridge/machine_state_file.h"
 #include "machine/machine.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/test_archives.h"
 #include "tests/tools/picture_files.h"
 #include "tools/input_script.h"
@@ -61,13 +62,6 @@ std::string ReadText(const fs::path& path) {
 
 class Headless : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string name = (fs::temp_directory_path() / "zorbel_headless_XXXXXX").string();
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        dir_ = name;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     RunResult Run(const std::vector<std::string>& args) {
         std::string command = "cd " + Quote(dir_.string()) + " && " + Quote(kBinary.string());
         for (const std::string& arg : args) command += " " + Quote(arg);
@@ -91,7 +85,8 @@ protected:
         return ReadBmp(dir_ / "shot.bmp");
     }
 
-    fs::path dir_;
+    ScratchFolder scratch_;
+    const fs::path dir_ = scratch_.path();
 };
 
 // The cartridges show a byte as eight cells at tile columns 4-11 of a tile row, bit 7 first.
