@@ -19,13 +19,7 @@ BOOT_COUNTER = $6000
 Reset:
     RESET_START
     inc BOOT_COUNTER
-    lda #<BankPalette
-    sta ptr
-    lda #>BankPalette
-    sta ptr + 1
-    jsr LoadPalette
-    lda #TILE_BLANK
-    jsr FillNametables
+    BLANK_PICTURE
     lda BOOT_COUNTER
     ldx #4
     jsr ShowByte

@@ -19,13 +19,7 @@ shown  = $11                    ; rounds of the last frame
 
 Reset:
     RESET_START
-    lda #<BankPalette
-    sta ptr
-    lda #>BankPalette
-    sta ptr + 1
-    jsr LoadPalette
-    lda #TILE_BLANK
-    jsr FillNametables
+    BLANK_PICTURE
     lda #CTRL_NMI
     sta PPUCTRL
     lda #MASK_SHOW
