@@ -34,7 +34,9 @@ namespace mf6502_detail {
 //   no call out, no other change) and answers true; otherwise answers false, changing nothing;
 // - void BusWriteTimed(uint16_t, uint8_t, int32_t budget): BusWrite, told the cycle count as the
 //   record's CyclesLeft - 1 would be now (the core's own count, so handing it over costs
-//   nothing); the core then makes the program's writes through it.
+//   nothing); the core then makes the program's writes through it (its stack pushes still
+//   through BusWrite, which may then read the record's CyclesLeft only for addresses a push
+//   never reaches).
 template <class Bus>
 concept HasCodeWindows = requires(Bus& bus, uint16_t address, CodeWindow& window) {
     { bus.CodeWindowAt(address, window) } -> std::same_as<bool>;
