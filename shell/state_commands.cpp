@@ -18,6 +18,7 @@
 #include "machine/machine.h"
 #include "platform/input_component.h"
 #include "shell/nes_form.h"
+#include "sound/sound_ports.h"
 
 namespace {
 constexpr int kVkBackspace = 8;
@@ -184,11 +185,7 @@ void TfrmNES::StepTimeControls() {
     mutingMidi_.SetMuted(fast);
     if (fast) {
         // Silence what sounds now; the notes that follow are dropped until the key is let go.
-        if (m.MidiOpen && m.MidiOut) {
-            MidiService& midi = CurrentMidi(this);
-            for (uint32_t channel = 0; channel < 16; ++channel)
-                midi.ShortMsg(*m.MidiOut, 0xB0 | channel | (123u << 8));  // all notes off
-        }
+        SoundAllNotesOff(m);
         lastFastPresent_ = {};
     } else {
         pacer_.Restart();  // console speed from now on, with no catching up
