@@ -5,13 +5,13 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <memory>
 #include <utility>
 
 #include "cartridge/cartridge.h"
 #include "cartridge/file_io.h"
+#include "platform/file_names.h"
 
 namespace {
 
@@ -47,17 +47,8 @@ bool GzipTrailerMatches(const std::filesystem::path& path, const std::vector<uin
            little32(4) == static_cast<uint32_t>(bytes.size());
 }
 
-std::string LowerExtension(const std::filesystem::path& path) {
-    std::string ext = path.extension().string();
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
-}
-
 bool EndsWithNes(std::string_view name) {
-    if (name.size() < 4) return false;
-    std::string tail(name.substr(name.size() - 4));
-    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return tail == ".nes";
+    return name.size() >= 4 && LowerAscii(name.substr(name.size() - 4)) == ".nes";
 }
 
 bool IsTarName(const std::filesystem::path& path) {

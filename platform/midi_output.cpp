@@ -1,17 +1,13 @@
 #include "platform/midi_output.h"
 
-#include <algorithm>
-#include <cctype>
-
+#include "platform/file_names.h"
 #include "platform/midi_alsa.h"
 #include "platform/midi_file.h"
 #include "platform/midi_fluidsynth.h"
 #include "platform/midi_shared_service.h"
 
 std::unique_ptr<MidiService> CreateMidiService(const std::string& setting) {
-    std::string name = setting;
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string name = LowerAscii(setting);
     if (name == "none") return std::make_unique<SharedMidiService>(nullptr);
     if (name == "alsa") {
         return std::make_unique<SharedMidiService>(std::make_unique<AlsaSequencerDevice>());

@@ -1,8 +1,9 @@
 #include "tools/headless_options.h"
 
-#include <cctype>
 #include <charconv>
 #include <string_view>
+
+#include "platform/file_names.h"
 
 const char* const kHeadlessUsage =
     "usage: zorbel-headless [options] ROM\n"
@@ -45,9 +46,7 @@ int64_t ParseFrames(std::string_view text) {
 }
 
 bool HasExtension(const std::filesystem::path& path, std::string_view ext) {
-    std::string actual = path.extension().string();
-    for (char& c : actual) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return actual == ext;
+    return LowerExtension(path) == ext;
 }
 
 }  // namespace
