@@ -1,14 +1,21 @@
 # cmake -DSOURCE_DIR=... -DSTAMP=... -P check_layers.cmake
 cmake_minimum_required(VERSION 3.25)
 # Each folder may include from the folders listed for it (and from no other of these folders).
-set(layers processor machine sound cartridge platform tools shell)
+# The console model's chips (console_cpu, console_ppu, console_apu) stand alone: each reaches
+# memory and the other chips only through what console/ wires into it.
+set(layers processor machine sound console_cpu console_ppu console_apu console cartridge platform
+    tools shell)
 set(allowed_processor processor)
 set(allowed_machine processor machine)
 set(allowed_sound processor machine sound)
-set(allowed_cartridge processor machine sound cartridge)
-set(allowed_platform processor machine cartridge platform)
-set(allowed_tools processor machine sound cartridge platform tools)
-set(allowed_shell processor machine sound cartridge platform shell)
+set(allowed_console_cpu console_cpu)
+set(allowed_console_ppu console_ppu)
+set(allowed_console_apu console_apu)
+set(allowed_console processor machine sound console_cpu console_ppu console_apu console)
+set(allowed_cartridge processor machine sound console cartridge)
+set(allowed_platform processor machine console cartridge platform)
+set(allowed_tools processor machine sound console cartridge platform tools)
+set(allowed_shell processor machine sound console cartridge platform shell)
 
 set(wrong 0)
 foreach(folder IN LISTS layers)

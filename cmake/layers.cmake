@@ -3,6 +3,10 @@
 file(GLOB_RECURSE ZORBEL_LAYERED_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/processor/*.h ${CMAKE_SOURCE_DIR}/machine/*.h
   ${CMAKE_SOURCE_DIR}/machine/*.cpp ${CMAKE_SOURCE_DIR}/sound/*.h ${CMAKE_SOURCE_DIR}/sound/*.cpp
+  ${CMAKE_SOURCE_DIR}/console_cpu/*.h ${CMAKE_SOURCE_DIR}/console_ppu/*.h
+  ${CMAKE_SOURCE_DIR}/console_ppu/*.cpp ${CMAKE_SOURCE_DIR}/console_apu/*.h
+  ${CMAKE_SOURCE_DIR}/console_apu/*.cpp ${CMAKE_SOURCE_DIR}/console/*.h
+  ${CMAKE_SOURCE_DIR}/console/*.cpp
   ${CMAKE_SOURCE_DIR}/cartridge/*.h ${CMAKE_SOURCE_DIR}/cartridge/*.cpp
   ${CMAKE_SOURCE_DIR}/platform/*.h ${CMAKE_SOURCE_DIR}/platform/*.cpp
   ${CMAKE_SOURCE_DIR}/tools/*.h ${CMAKE_SOURCE_DIR}/tools/*.cpp
@@ -15,6 +19,6 @@ add_custom_command(
   DEPENDS ${ZORBEL_LAYERED_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/check_layers.cmake
   COMMENT "Checking that includes point one way")
 add_custom_target(layer_check ALL DEPENDS ${ZORBEL_LAYER_STAMP})
-foreach(library zorbel_machine zorbel_sound zorbel_cartridge)
+foreach(library zorbel_machine zorbel_sound zorbel_console zorbel_cartridge)
   add_dependencies(${library} layer_check)
 endforeach()
