@@ -1,0 +1,150 @@
+// The console model's picture unit (the 2C02), run dot by dot: registers $2000-$2007, the
+// background and sprite pipelines with the real fetch order, sprite evaluation, the vertical-blank
+// flag and NMI output, and the ports' decaying open bus. Whole visible lines and idle lines take
+// faster paths that leave the same state and picture as running the dots one at a time.
+#pragma once
+
+#include <cstdint>
+
+struct PictureUnitState {
+    // Time: dots since power-on, and the position of the next dot to execute.
+    uint64_t Dots;
+    uint64_t FrameCount;
+    uint16_t Line;  // 0-261 (261 = pre-render)
+    uint16_t Dot;   // 0-340
+    bool OddFrame;
+
+    // Loopy registers: current and temporary address, fine X scroll, write toggle.
+    uint16_t V;
+    uint16_t T;
+    uint8_t FineX;
+    bool W;
+
+    uint8_t Control;  // $2000
+    uint8_t Mask;     // $2001
+    uint8_t Status;   // $2002 bits 5-7
+    uint8_t OamAddress;
+    uint8_t ReadBuffer;  // $2007's one-byte buffer
+
+    // The ports' open bus: each bit decays to 0 some time after it was last refreshed.
+    uint8_t IoLatch;
+    uint64_t IoLatchRefreshed[8];  // Dots when each bit was last driven
+
+    bool VblankSuppressed;  // $2002 was read one dot before the flag would be set
+    bool ResetSignal;       // after reset: $2000/$2001/$2005/$2006 ignored until pre-render dot 1
+
+    // Background pipeline.
+    uint8_t NameLatch;
+    uint8_t AttributeLatch;  // the 2 palette bits of the tile being fetched
+    uint8_t PatternLowLatch;
+    uint8_t PatternHighLatch;
+    uint16_t PatternShiftLow;
+    uint16_t PatternShiftHigh;
+    uint16_t AttributeShiftLow;  // one palette bit per pixel, loaded 8 at a time
+    uint16_t AttributeShiftHigh;
+    uint16_t BusAddress;  // the last address put on the picture bus (A12 watchers see it)
+
+    // Sprites.
+    uint8_t SecondaryOam[32];
+    uint8_t OamLatch;          // the OAM byte being moved, what $2004 shows while rendering
+    uint8_t EvalIndex;         // next free byte of secondary OAM
+    uint8_t EvalCopy;          // bytes of an in-range sprite still to copy
+    uint8_t EvalPhase;         // see SpriteEvalPhase
+    uint8_t EvalFound;         // sprites found for the next line
+    bool SpriteZeroNext;       // the first sprite evaluated is on the next line
+    uint8_t SpritePatternLow;  // the slot's pattern bytes as fetched
+    uint8_t SpritePatternHigh;
+    // The sprite units' output for the line, one byte per pixel: colour bits 0-3 (palette 4-7),
+    // kSpriteBehind, kSpriteZero; 0 = transparent. Built as the units are loaded (dots 257-320).
+    uint8_t SpriteLine[256];
+
+    uint8_t Palette[32];
+
+    // Emphasis slots of this frame (see PictureUnit::Picture).
+    uint8_t EmphasisOfSlot[4];
+    uint8_t SlotCount;
+    uint8_t CurrentSlot;
+
+    bool operator==(const PictureUnitState&) const = default;
+};
+
+enum SpriteEvalPhase : uint8_t {
+    kEvalScan = 0,      // looking for in-range sprites, fewer than 8 found
+    kEvalOverflow = 1,  // 8 found: the buggy search for a ninth
+    kEvalDone = 2,      // all sprites seen: reads go on, nothing is written
+};
+
+// SpriteLine bits.
+inline constexpr uint8_t kSpriteColour = 0x1F;  // 0x10 | palette << 2 | pattern bits
+inline constexpr uint8_t kSpriteBehind = 0x20;
+inline constexpr uint8_t kSpriteZero = 0x40;
+
+class PictureUnit {
+public:
+    // Wiring, set by the console before it runs.
+    uint8_t* const* PatternPages = nullptr;  // 8 windows of 1 KB for $0000-$1FFF
+    bool PatternWritable = false;            // pattern memory is RAM
+    uint8_t* NameTablePages[4] = {};         // $2000/$2400/$2800/$2C00 ($3000-$3EFF mirror them)
+    uint8_t* Oam = nullptr;                  // the 256 bytes of sprite memory
+    // 240 rows of 256 pixels, each colour index (0-63, after greyscale) | emphasis slot << 6; the
+    // slot names State.EmphasisOfSlot[slot] ($2001 bits 5-7 as bits 0-2). Null: no picture kept.
+    uint8_t (*Picture)[256] = nullptr;
+    // Called when the picture bus's A12 changes; `dot` is the index of the dot that put the
+    // address on the bus (Dots() before it ran), or Dots() for a processor access.
+    void (*A12Changed)(void* context, bool high, uint64_t dot) = nullptr;
+    void* A12Context = nullptr;
+
+    PictureUnitState State{};
+
+    void PowerOn();
+    void Reset();
+
+    void RunTo(uint64_t dot);
+    uint64_t Dots() const { return State.Dots; }
+    int Line() const { return State.Line; }
+    int LineDot() const { return State.Dot; }
+    uint64_t NextVblankDot() const;
+
+    uint8_t ReadRegister(uint16_t address);
+    void WriteRegister(uint16_t address, uint8_t value);
+    bool NmiOutput() const;
+    uint8_t PeekMemory(uint16_t address) const;
+
+    // Dots an open-bus bit keeps its 1 without being refreshed: about 600 ms.
+    static constexpr uint64_t kOpenBusDecayDots = 3'216'294;
+
+private:
+    // Register side (picture_unit.cpp).
+    uint8_t ReadData();
+    void WriteData(uint8_t value);
+    void WriteMask(uint8_t value);
+    void RefreshLatch(uint8_t bits, uint8_t value);
+    uint8_t DecayedLatch();
+    uint8_t ReadPalette(uint16_t address) const;
+    bool RenderingActive() const;
+    void StartFrame();
+
+    // Dot side (picture_unit_dots.cpp, picture_unit_lines.cpp, picture_unit_pipeline.h).
+    void StepDot();
+    void RunIdle(uint64_t target);
+    void RenderVisibleLine();
+    void VisibleDot(int dot);
+    void PreRenderDot(int dot);
+    void AdvanceDot();
+    void EvaluateStep(int dot);
+    void EvaluateLine();
+    void OutputPixel(int x);
+    void FillBackdrop(int fromX, int toX);
+    void SetBus(uint16_t address, uint64_t dot);
+    uint8_t ReadMemory(uint16_t address) const;
+    void FetchName(uint64_t dot);
+    void FetchAttribute(uint64_t dot);
+    void FetchPatternLow(uint64_t dot);
+    void FetchPatternHigh(uint64_t dot);
+    void ReloadShifters();
+    void IncrementCoarseX();
+    void IncrementY();
+    void SpriteFetchDot(int dot, bool loadUnits);
+    uint16_t SpritePatternAddress(int slot) const;
+    void LoadSpriteUnit(int slot);
+};

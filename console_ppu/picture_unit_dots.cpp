@@ -1,0 +1,245 @@
+// The picture unit's time: RunTo, one dot at a time, with idle stretches skipped in O(1) and
+// whole visible lines handed to RenderVisibleLine (picture_unit_lines.cpp).
+#include <algorithm>
+#include <cstring>
+
+#include "console_ppu/picture_unit.h"
+#include "console_ppu/picture_unit_bits.h"
+#include "console_ppu/picture_unit_pipeline.h"
+
+using namespace picture_bits;
+
+void PictureUnit::RunTo(uint64_t target) {
+    while (State.Dots < target) {
+        const bool rendering = (State.Mask & kMaskRendering) != 0;
+        if (rendering && State.Line < kVisibleLines) {
+            if (State.Dot == 0 && target - State.Dots >= kDotsPerLine) {
+                RenderVisibleLine();
+            } else {
+                StepDot();
+            }
+        } else if (rendering && State.Line == kPreRenderLine) {
+            StepDot();
+        } else {
+            RunIdle(target);
+        }
+    }
+}
+
+// A line that fetches nothing (vertical blank, or rendering off): jump to the next dot that does
+// something (the vertical-blank flag's set and clear, the line's last dot) and run that one.
+void PictureUnit::RunIdle(uint64_t target) {
+    const int line = State.Line;
+    const int stop =
+        ((line == kVblankLine || line == kPreRenderLine) && State.Dot <= 1) ? 1 : kDotsPerLine - 1;
+    const uint64_t room = target - State.Dots;
+    const int run =
+        static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(stop - State.Dot), room));
+    if (line < kVisibleLines && run > 0) {
+        // Dots 1-256 show the backdrop: x = dot - 1.
+        const int fromX = std::max<int>(State.Dot, 1) - 1;
+        const int toX = std::min<int>(State.Dot + run, 257) - 1;
+        if (toX > fromX) FillBackdrop(fromX, toX);
+    }
+    State.Dot = static_cast<uint16_t>(State.Dot + run);
+    State.Dots += static_cast<uint64_t>(run);
+    if (State.Dots < target) StepDot();
+}
+
+// Rendering off: the backdrop colour, or the palette entry v points at when v is in $3F00-$3FFF
+// (the palette's own address drives the colour output then).
+void PictureUnit::FillBackdrop(int fromX, int toX) {
+    if (!Picture) return;
+    const uint16_t v = State.V & kAddressMask;
+    const int index = v >= kPaletteBase ? picture_pipeline::PaletteIndex(v) : 0;
+    const uint8_t greyscale = (State.Mask & kMaskGreyscale) ? 0x30 : 0x3F;
+    const uint8_t value =
+        static_cast<uint8_t>((State.Palette[index] & greyscale) | State.CurrentSlot << 6);
+    std::memset(&Picture[State.Line][fromX], value, static_cast<size_t>(toX - fromX));
+}
+
+void PictureUnit::StepDot() {
+    const int line = State.Line;
+    const int dot = State.Dot;
+    const bool rendering = (State.Mask & kMaskRendering) != 0;
+    if (line < kVisibleLines) {
+        if (rendering) {
+            VisibleDot(dot);
+        } else if (dot >= 1 && dot <= 256) {
+            FillBackdrop(dot - 1, dot);
+        }
+    } else if (line == kVblankLine) {
+        if (dot == 1) {
+            if (!State.VblankSuppressed) State.Status |= kStatusVblank;
+            State.VblankSuppressed = false;
+        }
+    } else if (line == kPreRenderLine) {
+        if (dot == 1) {
+            // The end of vertical blank clears the flags and releases the reset line.
+            State.Status &=
+                static_cast<uint8_t>(~(kStatusVblank | kStatusSpriteZeroHit | kStatusOverflow));
+            State.ResetSignal = false;
+            State.VblankSuppressed = false;
+        }
+        if (rendering) PreRenderDot(dot);
+    }
+    AdvanceDot();
+}
+
+void PictureUnit::AdvanceDot() {
+    ++State.Dots;
+    // Odd frames with rendering on skip the pre-render line's last dot.
+    const bool skip = State.Line == kPreRenderLine && State.Dot == 339 && State.OddFrame &&
+                      (State.Mask & kMaskRendering);
+    if (++State.Dot < kDotsPerLine && !skip) return;
+    State.Dot = 0;
+    if (++State.Line < kLinesPerFrame) return;
+    State.Line = 0;
+    State.OddFrame = !State.OddFrame;
+    ++State.FrameCount;
+    StartFrame();
+}
+
+// Background fetches shared by the visible and pre-render lines (dots 1-256 and 321-340).
+static inline bool ShiftsAt(int dot) {
+    return (dot >= 2 && dot <= 257) || (dot >= 322 && dot <= 337);
+}
+
+void PictureUnit::VisibleDot(int dot) {
+    if (dot == 0) return;
+    if (ShiftsAt(dot)) {
+        State.PatternShiftLow = static_cast<uint16_t>(State.PatternShiftLow << 1);
+        State.PatternShiftHigh = static_cast<uint16_t>(State.PatternShiftHigh << 1);
+        State.AttributeShiftLow = static_cast<uint16_t>(State.AttributeShiftLow << 1);
+        State.AttributeShiftHigh = static_cast<uint16_t>(State.AttributeShiftHigh << 1);
+    }
+    const uint64_t at = State.Dots;
+    if (dot <= 256) {
+        switch ((dot - 1) & 7) {
+            case 0:
+                if (dot >= 9) ReloadShifters();
+                FetchName(at);
+                break;
+            case 2: FetchAttribute(at); break;
+            case 4: FetchPatternLow(at); break;
+            case 6: FetchPatternHigh(at); break;
+            case 7:
+                IncrementCoarseX();
+                if (dot == 256) IncrementY();
+                break;
+            default: break;
+        }
+        if (State.Line != kPreRenderLine) {
+            OutputPixel(dot - 1);
+            EvaluateStep(dot);
+        }
+        return;
+    }
+    if (dot <= 320) {
+        if (dot == 257) {
+            ReloadShifters();
+            State.V =
+                static_cast<uint16_t>((State.V & ~kHorizontalBits) | (State.T & kHorizontalBits));
+        }
+        SpriteFetchDot(dot, State.Line != kPreRenderLine);
+        return;
+    }
+    State.OamLatch = State.SecondaryOam[0];
+    if (dot <= 336) {
+        switch ((dot - 1) & 7) {
+            case 0:
+                if (dot == 329) ReloadShifters();
+                FetchName(at);
+                break;
+            case 2: FetchAttribute(at); break;
+            case 4: FetchPatternLow(at); break;
+            case 6: FetchPatternHigh(at); break;
+            case 7: IncrementCoarseX(); break;
+            default: break;
+        }
+    } else if (dot == 337 || dot == 339) {
+        if (dot == 337) ReloadShifters();
+        FetchName(at);  // two unused name table fetches
+    }
+}
+
+void PictureUnit::PreRenderDot(int dot) {
+    // The vertical copy repeats over dots 280-304; otherwise the same fetches as a visible line.
+    if (dot >= 280 && dot <= 304) {
+        State.V = static_cast<uint16_t>((State.V & ~kVerticalBits) | (State.T & kVerticalBits));
+    }
+    VisibleDot(dot);
+}
+
+// Sprite evaluation, dots 1-256 of a visible line: secondary OAM cleared to $FF (1-64), then OAM
+// read on odd dots and the byte written to secondary OAM on even dots (65-256).
+void PictureUnit::EvaluateStep(int dot) {
+    if (dot <= 64) {
+        State.OamLatch = 0xFF;
+        if ((dot & 1) == 0) State.SecondaryOam[(dot >> 1) - 1] = 0xFF;
+        return;
+    }
+    if (dot == 65) {
+        State.EvalIndex = 0;
+        State.EvalCopy = 0;
+        State.EvalFound = 0;
+        State.EvalPhase = kEvalScan;
+        State.SpriteZeroNext = false;
+    }
+    if (dot & 1) {
+        State.OamLatch = Oam[State.OamAddress];
+        return;
+    }
+    const uint8_t value = State.OamLatch;
+    const int height = (State.Control & kControlTallSprites) ? 16 : 8;
+    const int row = State.Line - value;
+    const bool inRange = row >= 0 && row < height;
+    const unsigned address = State.OamAddress;
+    switch (State.EvalPhase) {
+        case kEvalScan:
+            State.SecondaryOam[State.EvalIndex] = value;
+            if (State.EvalCopy > 0) {
+                ++State.EvalIndex;
+                --State.EvalCopy;
+                State.OamAddress = static_cast<uint8_t>(address + 1);
+                if (State.EvalCopy == 0) {
+                    ++State.EvalFound;
+                    if (address + 1 > 0xFF) {
+                        State.EvalPhase = kEvalDone;
+                    } else if (State.EvalFound == 8) {
+                        State.EvalPhase = kEvalOverflow;
+                    }
+                }
+            } else if (inRange) {
+                if (dot == 66) State.SpriteZeroNext = true;
+                ++State.EvalIndex;
+                State.EvalCopy = 3;
+                State.OamAddress = static_cast<uint8_t>(address + 1);
+            } else {
+                State.OamAddress = static_cast<uint8_t>(address + 4);
+                if (address >= 0xFC) State.EvalPhase = kEvalDone;
+            }
+            break;
+        case kEvalOverflow:
+            if (State.EvalCopy > 0) {
+                --State.EvalCopy;
+                State.OamAddress = static_cast<uint8_t>(address + 1);
+                if (State.EvalCopy == 0 || address + 1 > 0xFF) {
+                    State.EvalCopy = 0;
+                    State.EvalPhase = kEvalDone;
+                }
+            } else if (inRange) {
+                State.Status |= kStatusOverflow;
+                State.EvalCopy = 3;
+                State.OamAddress = static_cast<uint8_t>(address + 1);
+            } else {
+                // The hardware bug: the sprite index and the byte index both step, so later
+                // sprites are tested by their tile, attribute or X byte.
+                State.OamAddress =
+                    static_cast<uint8_t>(((address + 4) & 0xFC) | ((address + 1) & 3));
+                if (address >= 0xFC) State.EvalPhase = kEvalDone;
+            }
+            break;
+        default: State.OamAddress = static_cast<uint8_t>(address + 4); break;
+    }
+}
