@@ -128,6 +128,10 @@ private:
     void StepDot();
     void RunIdle(uint64_t target);
     void RenderVisibleLine();
+    void RenderGroupSpan(int end);
+    void FetchSpriteStretch();
+    void PrefetchStretch();
+    void ComposePixels(int fromX, int toX, const uint8_t* shown);
     void VisibleDot(int dot);
     void PreRenderDot(int dot);
     void AdvanceDot();

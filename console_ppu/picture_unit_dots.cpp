@@ -13,8 +13,17 @@ void PictureUnit::RunTo(uint64_t target) {
     while (State.Dots < target) {
         const bool rendering = (State.Mask & kMaskRendering) != 0;
         if (rendering && State.Line < kVisibleLines) {
-            if (State.Dot == 0 && target - State.Dots >= kDotsPerLine) {
+            // Whole lines, tile groups and the fetch stretches in blocks; single dots elsewhere.
+            const uint64_t room = target - State.Dots;
+            const int dot = State.Dot;
+            if (dot == 0 && room >= kDotsPerLine) {
                 RenderVisibleLine();
+            } else if (dot >= 1 && dot <= 256) {
+                RenderGroupSpan(static_cast<int>(std::min<uint64_t>(room, 256) + dot));
+            } else if (dot == 257 && room >= 64) {
+                FetchSpriteStretch();
+            } else if (dot == 321 && room >= 20) {
+                PrefetchStretch();
             } else {
                 StepDot();
             }

@@ -2,6 +2,7 @@
 // with their dots) in the same order as the dot-by-dot path, the same pixels, flags and end state.
 // The processor cannot touch the registers within one RunTo, so the mask, control and palette
 // stand still for the whole line.
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -39,7 +40,6 @@ inline void DecodeTile(uint8_t* out, uint8_t low, uint8_t high, uint8_t attribut
 
 void PictureUnit::RenderVisibleLine() {
     const uint64_t base = State.Dots;  // dot d of this line has the index base + d
-    const uint8_t mask = State.Mask;
 
     // Background: stream positions 0-15 come from the shifters (the two tiles fetched at the end
     // of the previous line), then the 32 tiles fetched on dots 1-256; pixel x shows x + fine X.
@@ -67,42 +67,119 @@ void PictureUnit::RenderVisibleLine() {
 
     EvaluateLine();
 
-    // Pixels, with sprite 0 hit where both layers are opaque.
+    ComposePixels(0, 256, &background[State.FineX]);
+
+    State.Dot = 257;
+    State.Dots = base + 257;
+    FetchSpriteStretch();
+    PrefetchStretch();
+}
+
+// Pixels fromX..toX-1 of the line: shown[x - fromX] is the background pixel at x (pattern bits |
+// palette << 2), laid over by the sprite output, with sprite 0 hit where both are opaque.
+void PictureUnit::ComposePixels(int fromX, int toX, const uint8_t* shown) {
+    const uint8_t mask = State.Mask;
     const bool showBackground = (mask & kMaskBackground) != 0;
     const bool showSprites = (mask & kMaskSprites) != 0;
     const int backgroundFrom = showBackground ? ((mask & kMaskBackgroundLeft) ? 0 : 8) : 256;
     const int spritesFrom = showSprites ? ((mask & kMaskSpritesLeft) ? 0 : 8) : 256;
     const uint8_t greyscale = (mask & kMaskGreyscale) ? 0x30 : 0x3F;
-    uint8_t colours[32];
-    for (int i = 0; i < 32; ++i) {
-        colours[i] = static_cast<uint8_t>((State.Palette[(i & 3) ? i : 0] & greyscale) |
-                                          State.CurrentSlot << 6);
-    }
+    const uint8_t slot = static_cast<uint8_t>(State.CurrentSlot << 6);
+    auto colourOf = [&](int colour) {
+        return static_cast<uint8_t>((State.Palette[(colour & 3) ? colour : 0] & greyscale) | slot);
+    };
     uint8_t scratch[256];
     uint8_t* row = Picture ? Picture[State.Line] : scratch;
-    const uint8_t* shown = &background[State.FineX];
-    for (int x = 0; x < backgroundFrom && x < 256; ++x) row[x] = colours[0];
-    for (int x = backgroundFrom; x < 256; ++x) row[x] = colours[shown[x]];
+    if (toX - fromX == 256) {
+        uint8_t colours[32];
+        for (int i = 0; i < 32; ++i) colours[i] = colourOf(i);
+        for (int x = 0; x < backgroundFrom && x < 256; ++x) row[x] = colours[0];
+        for (int x = backgroundFrom; x < 256; ++x) row[x] = colours[shown[x]];  // fromX is 0
+    } else {
+        for (int x = fromX; x < toX; ++x) {
+            row[x] = colourOf(x >= backgroundFrom ? shown[x - fromX] : 0);
+        }
+    }
     // Sprites over it, 8 pixels at a time where the sprite output has any.
     bool hit = (State.Status & kStatusSpriteZeroHit) != 0;
-    for (int group = spritesFrom; group < 256; group += 8) {
+    for (int group = std::max(fromX, spritesFrom) & ~7; group < toX; group += 8) {
         uint64_t any;
         std::memcpy(&any, &State.SpriteLine[group], sizeof any);
         if (any == 0) continue;
-        for (int x = group; x < group + 8; ++x) {
+        const int end = std::min(group + 8, toX);
+        for (int x = std::max({group, fromX, spritesFrom}); x < end; ++x) {
             const uint8_t sprite = State.SpriteLine[x];
             if (sprite == 0) continue;
-            const int colour = x >= backgroundFrom ? shown[x] : 0;
+            const int colour = x >= backgroundFrom ? shown[x - fromX] : 0;
             // Sprite 0 hit: both opaque, never at x=255.
             if (!hit && (sprite & kSpriteZero) && colour != 0 && x != 255) {
                 State.Status |= kStatusSpriteZeroHit;
                 hit = true;
             }
-            if (colour == 0 || !(sprite & kSpriteBehind)) row[x] = colours[sprite & kSpriteColour];
+            if (colour == 0 || !(sprite & kSpriteBehind)) row[x] = colourOf(sprite & kSpriteColour);
         }
     }
+}
 
-    // Dots 257-320: the horizontal copy, then the sprite fetches for the next line.
+// Dots of one tile group (8k+1 to 8k+8) of a visible line, from the next dot up to `end`: the
+// shifters shift (and reload on 8k+1 past the first tile), the pixels, the fetches that fall in
+// the span, the sprite evaluation steps.
+void PictureUnit::RenderGroupSpan(int end) {
+    const int from = State.Dot;
+    const int group = ((from - 1) & ~7) + 1;
+    const int to = std::min(end, group + 8);
+    const uint64_t at = State.Dots;
+    auto shift = [this](int count) {
+        State.PatternShiftLow = static_cast<uint16_t>(State.PatternShiftLow << count);
+        State.PatternShiftHigh = static_cast<uint16_t>(State.PatternShiftHigh << count);
+        State.AttributeShiftLow = static_cast<uint16_t>(State.AttributeShiftLow << count);
+        State.AttributeShiftHigh = static_cast<uint16_t>(State.AttributeShiftHigh << count);
+    };
+    if (from >= 2) shift(1);
+    if (from == group && from >= 9) ReloadShifters();
+    // The pixel of dot from + i reads the shifters after i more shifts.
+    uint8_t background[8];
+    const int count = to - from;
+    for (int i = 0; i < count; ++i) {
+        const int bit = 15 - State.FineX - i;
+        const int pixel =
+            ((State.PatternShiftLow >> bit) & 1) | (((State.PatternShiftHigh >> bit) & 1) << 1);
+        background[i] =
+            pixel ? static_cast<uint8_t>(pixel | (((State.AttributeShiftLow >> bit) & 1) << 2) |
+                                         (((State.AttributeShiftHigh >> bit) & 1) << 3))
+                  : 0;
+    }
+    ComposePixels(from - 1, to - 1, background);
+    shift(count - 1);
+
+    for (int dot = from; dot < to; ++dot) {
+        const uint64_t when = at + static_cast<uint64_t>(dot - from);
+        switch (dot - group) {
+            case 0: FetchName(when); break;
+            case 2: FetchAttribute(when); break;
+            case 4: FetchPatternLow(when); break;
+            case 6: FetchPatternHigh(when); break;
+            case 7:
+                IncrementCoarseX();
+                if (dot == 256) IncrementY();
+                break;
+            default: break;
+        }
+        EvaluateStep(dot);
+    }
+    State.Dot = static_cast<uint16_t>(to);
+    State.Dots = at + static_cast<uint64_t>(count);
+}
+
+// Dots 257-320 of a visible line: the shift and reload of 257, the horizontal copy, then the
+// sprite fetches for the next line.
+void PictureUnit::FetchSpriteStretch() {
+    const uint64_t base = State.Dots - 257;
+    State.PatternShiftLow = static_cast<uint16_t>(State.PatternShiftLow << 1);
+    State.PatternShiftHigh = static_cast<uint16_t>(State.PatternShiftHigh << 1);
+    State.AttributeShiftLow = static_cast<uint16_t>(State.AttributeShiftLow << 1);
+    State.AttributeShiftHigh = static_cast<uint16_t>(State.AttributeShiftHigh << 1);
+    ReloadShifters();
     State.V = static_cast<uint16_t>((State.V & ~kHorizontalBits) | (State.T & kHorizontalBits));
     std::memset(State.SpriteLine, 0, sizeof State.SpriteLine);
     const uint16_t garbage = kNameTableBase | (State.V & 0x0FFF);
@@ -118,8 +195,15 @@ void PictureUnit::RenderVisibleLine() {
         if (slot < State.EvalFound) LoadSpriteUnit(slot);
     }
     State.OamAddress = 0;
+    State.OamLatch = State.SecondaryOam[31];
+    State.Dot = 321;
+    State.Dots = base + 321;
+}
 
-    // Dots 321-340: the next line's first two tiles, then two unused name table fetches.
+// Dots 321-340 of a visible line: the next line's first two tiles, then two unused name table
+// fetches; the line ends.
+void PictureUnit::PrefetchStretch() {
+    const uint64_t base = State.Dots - 321;
     FetchName(base + 321);
     FetchAttribute(base + 323);
     FetchPatternLow(base + 325);
@@ -135,6 +219,7 @@ void PictureUnit::RenderVisibleLine() {
     IncrementCoarseX();
     FetchName(base + 337);
     FetchName(base + 339);
+    // Sixteen shifts with reloads on 329 and 337 leave exactly the two tiles in the shifters.
     State.PatternShiftLow = static_cast<uint16_t>(firstLow << 8 | State.PatternLowLatch);
     State.PatternShiftHigh = static_cast<uint16_t>(firstHigh << 8 | State.PatternHighLatch);
     State.AttributeShiftLow = static_cast<uint16_t>(((firstAttribute & 1) ? 0xFF00 : 0) |
@@ -142,7 +227,7 @@ void PictureUnit::RenderVisibleLine() {
     State.AttributeShiftHigh = static_cast<uint16_t>(((firstAttribute & 2) ? 0xFF00 : 0) |
                                                      ((State.AttributeLatch & 2) ? 0xFF : 0));
     State.OamLatch = State.SecondaryOam[0];
-
+    State.Dot = 0;
     State.Dots = base + kDotsPerLine;
     ++State.Line;
 }

@@ -3,6 +3,7 @@
 // after the same writes at the same dots, state, picture and A12 changes must be the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "console_ppu/picture_unit_bits.h"
@@ -55,13 +56,14 @@ void Prepare(PictureBoard& board, const Scene& scene) {
     board.Edges.clear();
 }
 
-void Drive(PictureBoard& board, const Scene& scene, bool dotByDot) {
+// Runs the scene in calls of `step` dots (0: each call as long as the next access allows).
+void Drive(PictureBoard& board, const Scene& scene, uint64_t step) {
     auto runTo = [&](uint64_t dot) {
-        if (dotByDot) {
-            while (board.Unit.Dots() < dot) board.Unit.RunTo(board.Unit.Dots() + 1);
-        } else {
+        if (step == 0) {
             board.Unit.RunTo(dot);
+            return;
         }
+        while (board.Unit.Dots() < dot) board.Unit.RunTo(std::min(dot, board.Unit.Dots() + step));
     };
     // From vertical blank to the next frame's start, then three frames with the accesses in the
     // first.
@@ -109,19 +111,23 @@ TEST(PictureFastPath, LongRunsGiveTheSameStatePictureAndBusAsDotByDot) {
          }},
     };
     for (const Scene& scene : scenes) {
-        PictureBoard fast;
         PictureBoard slow;
-        Prepare(fast, scene);
         Prepare(slow, scene);
-        Drive(fast, scene, false);
-        Drive(slow, scene, true);
-        EXPECT_TRUE(fast.Unit.State == slow.Unit.State) << scene.Name;
-        EXPECT_EQ(std::memcmp(fast.Picture, slow.Picture, sizeof fast.Picture), 0) << scene.Name;
-        EXPECT_TRUE(fast.Oam == slow.Oam) << scene.Name;
-        EXPECT_EQ(fast.Edges.size(), slow.Edges.size()) << scene.Name;
-        EXPECT_TRUE(fast.Edges == slow.Edges) << scene.Name;
+        Drive(slow, scene, 1);
         if (scene.Mask & picture_bits::kMaskRendering) {
             EXPECT_GT(slow.Edges.size(), 0u) << scene.Name;
+        }
+        // Whole lines and idle stretches; tile groups and fetch stretches as a polling loop
+        // leaves them (calls of 21 dots); a mix of both.
+        for (uint64_t step : {0, 21, 1000}) {
+            PictureBoard fast;
+            Prepare(fast, scene);
+            Drive(fast, scene, step);
+            EXPECT_TRUE(fast.Unit.State == slow.Unit.State) << scene.Name << ", step " << step;
+            EXPECT_EQ(std::memcmp(fast.Picture, slow.Picture, sizeof fast.Picture), 0)
+                << scene.Name << ", step " << step;
+            EXPECT_TRUE(fast.Oam == slow.Oam) << scene.Name << ", step " << step;
+            EXPECT_TRUE(fast.Edges == slow.Edges) << scene.Name << ", step " << step;
         }
     }
 }
