@@ -15,6 +15,7 @@
 #include "cartridge/machine_state_file.h"
 #include "cartridge/mapper.h"
 #include "machine/machine.h"
+#include "machine/machine_run.h"
 #include "processor/mf6502.h"
 #include "shell/rewind.h"
 #include "sound/chip_synth.h"
@@ -40,10 +41,12 @@ struct LoadedMachine {
     std::unique_ptr<Machine> machine;
 };
 
-std::unique_ptr<LoadedMachine> Load(const std::filesystem::path& rom) {
+std::unique_ptr<LoadedMachine> Load(const std::filesystem::path& rom,
+                                    MachineModelKind model = MachineModelKind::Bands) {
     auto loaded = std::make_unique<LoadedMachine>();
     loaded->machine = std::make_unique<Machine>(loaded->host);
     loaded->host.machine = loaded->machine.get();
+    loaded->machine->ModelKind = model;
     if (!BootCartridge(*loaded->machine, rom)) return nullptr;
     return loaded;
 }
@@ -51,10 +54,11 @@ std::unique_ptr<LoadedMachine> Load(const std::filesystem::path& rom) {
 // Load, started from the temporary folder, since battery files land in the current folder;
 // a refused cartridge skips the benchmark.
 std::unique_ptr<LoadedMachine> LoadInScratch(benchmark::State& state,
-                                             const std::filesystem::path& rom) {
+                                             const std::filesystem::path& rom,
+                                             MachineModelKind model = MachineModelKind::Bands) {
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(std::filesystem::temp_directory_path());
-    auto loaded = Load(rom);
+    auto loaded = Load(rom, model);
     std::filesystem::current_path(cwd);
     if (!loaded) state.SkipWithError("cartridge refused");
     return loaded;
@@ -72,6 +76,19 @@ void BM_Frame(benchmark::State& state, std::filesystem::path rom, bool withSynth
     for (auto _ : state) {
         m.Running = true;
         CpuRun(m.Cpu, m);
+    }
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// A frame of the console model: every processor cycle and picture dot.
+void BM_ConsoleFrame(benchmark::State& state, std::filesystem::path rom) {
+    auto loaded = LoadInScratch(state, rom, MachineModelKind::Console);
+    if (!loaded) return;
+    Machine& m = *loaded->machine;
+    for (auto _ : state) {
+        m.Running = true;
+        RunMachine(m);
     }
     state.counters["frames/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -275,6 +292,10 @@ int main(int argc, char** argv) {
     for (const auto& rom : roms) {
         benchmark::RegisterBenchmark(("BM_Frame/" + rom.stem().string()).c_str(), BM_Frame, rom,
                                      false);
+    }
+    for (const auto& rom : roms) {
+        benchmark::RegisterBenchmark(("BM_ConsoleFrame/" + rom.stem().string()).c_str(),
+                                     BM_ConsoleFrame, rom);
     }
     // The same frames recording the rewind history (one state alone: BM_SaveState).
     for (const auto& rom : roms) {

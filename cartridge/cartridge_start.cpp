@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "cartridge/cartridge.h"
+#include "console/console_model.h"
 #include "machine/machine.h"
 #include "sound/mmcx.h"
 #include "sound/sound_ports.h"
@@ -13,6 +14,12 @@ bool StartLoadedCartridge(Machine& machine) {
     if (!PrepareCartridge(machine)) return false;
     if (machine.Sound == nullptr) machine.Sound = &MidiSound();
     machine.ResetMachine();
+    if (machine.ModelKind == MachineModelKind::Console) {
+        machine.Model = MakeConsoleModel(machine);
+        machine.Model->PowerOn();
+    } else {
+        machine.Model.reset();
+    }
     machine.Log("6502 engine started.");
     machine.MidiOut = std::make_unique<MidiHandle>(0);
     machine.MidiOpen = midi.Open(*machine.MidiOut);

@@ -14,10 +14,10 @@ inline constexpr int32_t kToneBuffers = 255;
 
 // After a successful LoadCartridge: starts the tone generator on the host's MIDI service,
 // prepares the cartridge (RAM windows, battery file, mapper), installs the MIDI translation as
-// the machine's sound unless one is installed, resets the machine ("6502 engine started." in the
-// log) and opens the machine's MIDI output. False when the mapper is refused: nothing of the
-// cartridge stays mapped. A battery file that cannot be read throws CartridgeFileError, also
-// with nothing left mapped.
+// the machine's sound unless one is installed, resets the machine in the model its ModelKind
+// names (the console model powers on; "6502 engine started." in the log) and opens the machine's
+// MIDI output. False when the mapper is refused: nothing of the cartridge stays mapped. A battery
+// file that cannot be read throws CartridgeFileError, also with nothing left mapped.
 bool StartLoadedCartridge(Machine& machine);
 // LoadCartridge, then StartLoadedCartridge. False when the image is refused (the reason is in
 // the log); file errors throw CartridgeFileError.

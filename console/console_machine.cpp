@@ -1,1 +1,284 @@
-// placeholder
+#include "console/console_machine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "console/console_model.h"
+#include "console_ppu/ntsc_palette.h"
+#include "machine/memory_dump.h"
+
+namespace {
+// Dots from the vertical-blank flag's rise (line 241, dot 1) to its fall (line 261, dot 1).
+constexpr uint64_t kVblankDots = 20 * 341;
+// One frame in three is presented unless DrawEveryFrame, as in the band model.
+constexpr int32_t kSkippedFrames = 2;
+}  // namespace
+
+ConsoleMachine::ConsoleMachine(Machine& machine) : machine_(machine), cpu_(*this) {}
+
+void ConsoleMachine::PowerOn() {
+    cycle_ = 0;
+    dataBus_ = 0;
+    dmaPending_ = false;
+    strobe_ = false;
+    padShift_[0] = padShift_[1] = 0;
+    ppu_.PatternPages = machine_.PpuPages;
+    ppu_.PatternWritable = machine_.ChrCount == 0;
+    ppu_.Oam = machine_.SpriteRam;
+    ppu_.Picture = machine_.FramePicture;
+    WireNameTables();
+    ppu_.PowerOn();
+    apu_.PowerOn();
+    vblankDot_ = ppu_.NextVblankDot();
+    vblankEndDot_ = 0;
+    frameStartCycle_ = 0;
+    UpdateLines();
+    Schedule();
+    cpu_.PowerOn();
+}
+
+void ConsoleMachine::PressReset() {
+    resetPending_ = true;
+}
+
+void ConsoleMachine::DoReset() {
+    resetPending_ = false;
+    machine_.Log("Resetting 6502 engine ...");
+    if (machine_.Sound != nullptr) machine_.Sound->Reset();
+    CatchUpPicture();
+    CatchUpSound();
+    ppu_.Reset();
+    apu_.Reset();
+    dmaPending_ = false;
+    haltLogged_ = false;
+    vblankDot_ = ppu_.NextVblankDot();
+    UpdateLines();
+    Schedule();
+    cpu_.Reset();
+}
+
+void ConsoleMachine::Run(std::FILE* trace) {
+    stop_ = false;
+    while (!stop_) {
+        if (resetPending_) [[unlikely]]
+            DoReset();
+        if (trace != nullptr) [[unlikely]]
+            TraceInstruction(trace);
+        cpu_.Step();
+        if (cpu_.State.Halted && !haltLogged_) [[unlikely]] {
+            char line[64];
+            std::snprintf(line, sizeof line, "Processor halted by opcode $%02X at $%04X.",
+                          cpu_.State.HaltOpcode, static_cast<unsigned>(cpu_.State.PC - 1) & 0xFFFF);
+            machine_.Log(line);
+            haltLogged_ = true;
+        }
+    }
+}
+
+void ConsoleMachine::TraceInstruction(std::FILE* trace) {
+    // Only the picture unit's position is brought up to date; the frame's end still comes at
+    // its scheduled cycle, so a traced run is the same run.
+    ppu_.RunTo(AccessDot());
+    const ConsoleCpuState& r = cpu_.State;
+    std::fprintf(trace, "%04X %02X A=%02X X=%02X Y=%02X P=%02X S=%02X CYC=%llu PPU=%3d,%3d\n", r.PC,
+                 PeekProcessorMemory(machine_, r.PC), r.A, r.X, r.Y, r.P, r.S,
+                 static_cast<unsigned long long>(cycle_), ppu_.Line(), ppu_.LineDot());
+}
+
+uint8_t ConsoleMachine::PeekPicture(uint16_t address) const {
+    return ppu_.PeekMemory(address);
+}
+
+uint32_t ConsoleMachine::SoundFrameCycle() const {
+    return static_cast<uint32_t>(cycle_ - frameStartCycle_);
+}
+
+// --- Events ---------------------------------------------------------------------------------
+
+// At the cycle's interrupt sample: the lines as the chips drive them then.
+void ConsoleMachine::HandleEvents() {
+    CatchUpPictureTo(SampleDot());
+    CatchUpSound();
+    UpdateLines();
+    Schedule();
+}
+
+void ConsoleMachine::CatchUpPicture() {
+    CatchUpPictureTo(AccessDot());
+}
+
+void ConsoleMachine::CatchUpPictureTo(uint64_t dot) {
+    ppu_.RunTo(dot);
+    if (ppu_.Dots() >= vblankDot_) EndFrame();
+}
+
+void ConsoleMachine::CatchUpSound() {
+    apu_.RunTo(cycle_);
+}
+
+void ConsoleMachine::UpdateLines() {
+    nmiLine_ = ppu_.NmiOutput();
+    irqLine_ = apu_.IrqOutput();
+}
+
+void ConsoleMachine::Schedule() {
+    const uint64_t now = ppu_.Dots();
+    uint64_t dot = vblankDot_;
+    if (vblankEndDot_ > now) dot = std::min(dot, vblankEndDot_);
+    const uint64_t next = std::min(CycleAtDot(dot), apu_.NextEventCycle());
+    nextEvent_ = std::max(next, cycle_ + 1);  // this cycle's end has been handled
+}
+
+// The picture unit has just entered vertical blank: the frame is complete.
+void ConsoleMachine::EndFrame() {
+    vblankEndDot_ = vblankDot_ + kVblankDots;
+    vblankDot_ = ppu_.NextVblankDot();
+    Machine& m = machine_;
+    if (m.FrameSkip > 0) {
+        --m.FrameSkip;
+    } else {
+        m.FrameSkip = m.DrawEveryFrame ? 0 : kSkippedFrames;
+        // The frame's colours: 64 for each colour-emphasis combination it used.
+        const NtscColors& colors = ConsoleColors();
+        for (int slot = 0; slot < 4; ++slot) {
+            const unsigned emphasis = ppu_.State.EmphasisOfSlot[slot] & 7u;
+            for (unsigned c = 0; c < 64; ++c) {
+                m.ColorTable[slot * 64 + c] = colors[emphasis << 6 | c];
+            }
+        }
+        m.MarkMemoryChanged();
+        m.host.PresentFrame();
+    }
+    m.SampleInput();
+    frameStartCycle_ = cycle_;
+    m.MarkMemoryChanged();
+    m.InMessagePump = true;
+    m.host.PumpMessages();
+    m.InMessagePump = false;
+    if (!m.Running) stop_ = true;
+}
+
+// --- Ports ----------------------------------------------------------------------------------
+
+uint8_t ConsoleMachine::ReadOther(uint16_t address) {
+    if (address < 0x4000) {
+        CatchUpPicture();
+        dataBus_ = ppu_.ReadRegister(address & 7);
+        LinesMayChange();
+        return dataBus_;
+    }
+    if (address < 0x4018) return ReadSoundAndInput(address);
+    if (address < 0x6000) return dataBus_;  // nothing answers
+    return dataBus_ = machine_.SaveRam[address & 0x1FFF];
+}
+
+void ConsoleMachine::WriteOther(uint16_t address, uint8_t value) {
+    if (address < 0x4000) {
+        CatchUpPicture();
+        ppu_.WriteRegister(address & 7, value);
+        vblankDot_ = ppu_.NextVblankDot();  // $2001 decides the odd frame's short line
+        LinesMayChange();
+    } else if (address < 0x4018) {
+        WriteSoundAndInput(address, value);
+    } else if (address < 0x6000) {
+        // nothing listens
+    } else if (address < 0x8000) {
+        machine_.SaveRam[address & 0x1FFF] = value;
+    } else {
+        // The picture unit draws up to this cycle with the banks it had.
+        CatchUpPicture();
+        machine_.Mapper.MapperWrite(machine_, address, value);
+        WireNameTables();
+    }
+}
+
+uint8_t ConsoleMachine::ReadSoundAndInput(uint16_t address) {
+    switch (address) {
+        case 0x4015: {
+            CatchUpSound();
+            // Read inside the chip: the data bus keeps its value, and shows through bit 5.
+            const uint8_t value = static_cast<uint8_t>(apu_.ReadStatus() | (dataBus_ & 0x20));
+            LinesMayChange();
+            return value;
+        }
+        case 0x4016: return dataBus_ = ReadJoypad(0);
+        case 0x4017: return dataBus_ = ReadJoypad(1);
+        default: return dataBus_;  // write-only registers
+    }
+}
+
+void ConsoleMachine::WriteSoundAndInput(uint16_t address, uint8_t value) {
+    switch (address) {
+        case 0x4014:
+            dmaPage_ = value;
+            dmaPending_ = true;
+            return;
+        case 0x4016:
+            strobe_ = (value & 1) != 0;
+            if (strobe_) {
+                padShift_[0] = machine_.Pad1State;
+                padShift_[1] = machine_.Pad2State;
+            }
+            return;
+        default:
+            CatchUpSound();
+            apu_.WriteRegister(address, value);
+            LinesMayChange();
+            // The MIDI translation and the chip synthesiser hear the write as in the band model.
+            machine_.PortWrite(address, value, 0);
+            return;
+    }
+}
+
+// A standard joypad: while the strobe is high it keeps reloading (and answers A); after eight
+// reads it answers 1. The upper bits are the data bus's.
+uint8_t ConsoleMachine::ReadJoypad(int pad) {
+    uint8_t& shift = padShift_[pad];
+    if (strobe_) shift = pad == 0 ? machine_.Pad1State : machine_.Pad2State;
+    const uint8_t bit = shift & 1;
+    if (!strobe_) shift = static_cast<uint8_t>(shift >> 1 | 0x80);
+    return static_cast<uint8_t>((dataBus_ & 0xE0) | bit);
+}
+
+// Sprite DMA: the processor halts on a read (which happens and is thrown away), waits one more
+// cycle to land the copy's reads on even cycles, then 256 reads and writes to $2004: 513 or 514
+// cycles.
+void ConsoleMachine::RunSpriteDma(uint16_t haltedAddress) {
+    dmaPending_ = false;
+    ReadCycle(haltedAddress);
+    if ((cycle_ + 1) & 1) ReadCycle(haltedAddress);
+    const auto base = static_cast<uint16_t>(dmaPage_ << 8);
+    for (uint16_t i = 0; i < 256; ++i) {
+        const uint8_t value = ReadCycle(static_cast<uint16_t>(base | i));
+        ++cycle_;
+        CatchUpPicture();
+        ppu_.WriteRegister(4, value);
+        EndCycle();
+    }
+}
+
+// The four name tables over the 2 KB of the console's own video RAM (at $2000 in VideoRam),
+// as the cartridge's mirroring wires them.
+void ConsoleMachine::WireNameTables() {
+    uint8_t* ram = machine_.VideoRam + 0x2000;
+    int layout[4];  // which 1 KB page each name table reads
+    if (machine_.MapperNumber == 1) {
+        // MMC1's control register chooses: one screen (low, high), vertical, horizontal.
+        switch (machine_.Mapper.Mmc1Regs[0] & 3) {
+            case 0: layout[0] = layout[1] = layout[2] = layout[3] = 0; break;
+            case 1: layout[0] = layout[1] = layout[2] = layout[3] = 1; break;
+            case 2: layout[0] = layout[2] = 0, layout[1] = layout[3] = 1; break;
+            default: layout[0] = layout[1] = 0, layout[2] = layout[3] = 1; break;
+        }
+    } else if (machine_.Mirroring == 1) {
+        layout[0] = layout[2] = 0, layout[1] = layout[3] = 1;  // vertical
+    } else {
+        layout[0] = layout[1] = 0, layout[2] = layout[3] = 1;  // horizontal
+    }
+    for (int k = 0; k < 4; ++k) ppu_.NameTablePages[k] = ram + layout[k] * 0x400;
+}
+
+std::unique_ptr<MachineModel> MakeConsoleModel(Machine& machine) {
+    return std::make_unique<ConsoleMachine>(machine);
+}

@@ -108,13 +108,15 @@ CONSOLE_CPU_INLINE void Sbx(ConsoleCpuState& s, uint8_t v) {
     SetFlag(s, kFlagC, t >= v);
     Ldx(s, Byte(t - v));
 }
-// ANE and LXA mix A with a chip-dependent constant; $EE is this chip's.
-inline constexpr uint8_t kUnstableMagic = 0xEE;
+// ANE and LXA mix A with a constant that differs from chip to chip: ANE with $EE, LXA with $FF
+// (it loads the operand into A and X), the console the instruction test cartridges were made on.
+inline constexpr uint8_t kAneMagic = 0xEE;
+inline constexpr uint8_t kLxaMagic = 0xFF;
 CONSOLE_CPU_INLINE void Ane(ConsoleCpuState& s, uint8_t v) {
-    Lda(s, Byte((s.A | kUnstableMagic) & s.X & v));
+    Lda(s, Byte((s.A | kAneMagic) & s.X & v));
 }
 CONSOLE_CPU_INLINE void Lxa(ConsoleCpuState& s, uint8_t v) {
-    Lax(s, Byte((s.A | kUnstableMagic) & v));
+    Lax(s, Byte((s.A | kLxaMagic) & v));
 }
 CONSOLE_CPU_INLINE void Las(ConsoleCpuState& s, uint8_t v) {
     s.S = Byte(s.S & v);

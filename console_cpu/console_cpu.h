@@ -104,12 +104,15 @@ private:
         return static_cast<uint16_t>(hi << 8 | lo);
     }
     // (zp),Y: the pointer's second byte wraps within page zero.
-    template <Access kind>
-    CONSOLE_CPU_INLINE uint16_t IndirectIndexed() {
+    CONSOLE_CPU_INLINE uint16_t IndirectBase() {
         const uint8_t pointer = Fetch();
         const uint8_t lo = Read(pointer);
         const uint8_t hi = Read(console_cpu::Byte(pointer + 1));
-        return Indexed<kind>(static_cast<uint16_t>(hi << 8 | lo), State.Y);
+        return static_cast<uint16_t>(hi << 8 | lo);
+    }
+    template <Access kind>
+    CONSOLE_CPU_INLINE uint16_t IndirectIndexed() {
+        return Indexed<kind>(IndirectBase(), State.Y);
     }
 
     // --- Instruction shapes ---------------------------------------------------------------------
@@ -149,14 +152,19 @@ private:
         IdleStackRead();
         operation(State, Pull());
     }
-    // SHA, SHX, SHY and TAS store the value ANDed with the target's high byte plus one.
-    CONSOLE_CPU_INLINE void StoreHighAnd(uint16_t address, uint8_t value) {
-        Write(address, console_cpu::Byte(value & ((address >> 8) + 1)));
+    // SHA, SHX, SHY and TAS store the value ANDed with the base address's high byte plus one;
+    // when the index crosses a page, that value also lands on the address's high byte (the
+    // chip drives both onto the same lines), as the instruction test cartridges expect.
+    CONSOLE_CPU_INLINE void StoreHighAnd(uint16_t base, uint8_t index, uint8_t value) {
+        const uint16_t address = Indexed<Access::Write>(base, index);
+        const uint8_t stored = console_cpu::Byte(value & ((base >> 8) + 1));
+        const bool crossed = ((base ^ address) & 0xFF00) != 0;
+        Write(crossed ? static_cast<uint16_t>(stored << 8 | (address & 0xFF)) : address, stored);
     }
     CONSOLE_CPU_INLINE void Tas() {
-        const uint16_t address = AbsoluteIndexed<Access::Write>(State.Y);
+        const uint16_t base = Absolute();
         State.S = console_cpu::Byte(State.A & State.X);
-        StoreHighAnd(address, State.S);
+        StoreHighAnd(base, State.Y, State.S);
     }
     // A taken branch reads the next opcode while it adds the offset, and the unfixed address when
     // the offset crosses a page. It polls on its opcode fetch and, crossing a page, again before
@@ -453,7 +461,7 @@ void ConsoleCpu<Bus>::Execute(uint8_t opcode) {
         case 0x90: Branch((s.P & kFlagC) == 0); return;
         case 0x91: Write(IndirectIndexed<kWrite>(), s.A); break;
         case 0x92: Halt(opcode); return;
-        case 0x93: StoreHighAnd(IndirectIndexed<kWrite>(), Byte(s.A & s.X)); break;
+        case 0x93: StoreHighAnd(IndirectBase(), s.Y, Byte(s.A & s.X)); break;
         case 0x94: Write(ZeroPageIndexed(s.X), s.Y); break;
         case 0x95: Write(ZeroPageIndexed(s.X), s.A); break;
         case 0x96: Write(ZeroPageIndexed(s.Y), s.X); break;
@@ -462,10 +470,10 @@ void ConsoleCpu<Bus>::Execute(uint8_t opcode) {
         case 0x99: Write(AbsoluteIndexed<kWrite>(s.Y), s.A); break;
         case 0x9A: Internal<LoadS>(s.X); break;
         case 0x9B: Tas(); break;
-        case 0x9C: StoreHighAnd(AbsoluteIndexed<kWrite>(s.X), s.Y); break;
+        case 0x9C: StoreHighAnd(Absolute(), s.X, s.Y); break;
         case 0x9D: Write(AbsoluteIndexed<kWrite>(s.X), s.A); break;
-        case 0x9E: StoreHighAnd(AbsoluteIndexed<kWrite>(s.Y), s.X); break;
-        case 0x9F: StoreHighAnd(AbsoluteIndexed<kWrite>(s.Y), Byte(s.A & s.X)); break;
+        case 0x9E: StoreHighAnd(Absolute(), s.Y, s.X); break;
+        case 0x9F: StoreHighAnd(Absolute(), s.Y, Byte(s.A & s.X)); break;
         case 0xA0: Ldy(s, Fetch()); break;
         case 0xA1: Load<Lda>(IndexedIndirect()); break;
         case 0xA2: Ldx(s, Fetch()); break;

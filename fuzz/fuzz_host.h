@@ -11,6 +11,7 @@
 #include "cartridge/cartridge.h"
 #include "cartridge/cartridge_start.h"
 #include "machine/machine.h"
+#include "machine/machine_run.h"
 #include "tests/support/test_host.h"
 
 class FuzzHost : public Host {
@@ -30,17 +31,25 @@ public:
 
 // The start every front end uses, on the image at `path`, `frames` frames of play with joypad input
 // from `inputSeed`, then the discharge. File errors are reported to the user, not faults.
-inline void RunCartridge(const std::filesystem::path& path, int frames, uint32_t inputSeed) {
+inline void RunCartridgeIn(MachineModelKind model, const std::filesystem::path& path, int frames,
+                           uint32_t inputSeed) {
     FuzzHost host;
     auto machine = std::make_unique<Machine>(host);
     host.machine = machine.get();
     host.framesLeft = frames;
     host.pad.seed = inputSeed;
+    machine->ModelKind = model;
     try {
         if (!BootCartridge(*machine, path)) return;
         machine->Running = true;
-        CpuRun(machine->Cpu, *machine);
+        RunMachine(*machine);
         DischargeCartridge(*machine);
     } catch (const std::exception&) {
     }
+}
+
+// The same in both machine models.
+inline void RunCartridge(const std::filesystem::path& path, int frames, uint32_t inputSeed) {
+    RunCartridgeIn(MachineModelKind::Bands, path, frames, inputSeed);
+    RunCartridgeIn(MachineModelKind::Console, path, frames, inputSeed);
 }

@@ -16,7 +16,6 @@
 #include "cartridge/cartridge.h"
 #include "cartridge/machine_state_file.h"
 #include "fuzz/fuzz_host.h"
-#include "sound/mmcx.h"
 
 namespace {
 
@@ -72,12 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host.machine = &m;
     host.pad.seed = static_cast<uint32_t>(size);
     try {
-        if (!LoadCartridge(m, roms[data[0] % 8 % roms.size()])) return 0;
-        ToneStart(host.Midi(), nullptr, 44, 255);
-        if (!PrepareCartridge(m)) return 0;
-        m.ResetMachine();
-        m.MidiOut = std::make_unique<MidiHandle>();
-        m.MidiOpen = host.Midi().Open(*m.MidiOut);
+        if (!BootCartridge(m, roms[data[0] % 8 % roms.size()])) return 0;
 
         int pumps = 0;
         std::vector<uint8_t> state;

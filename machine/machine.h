@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "machine/host.h"
+#include "machine/machine_model.h"
 #include "machine/mapper_state.h"
 #include "machine/picture_bits.h"
 #include "machine/sound_sink.h"
@@ -121,6 +122,12 @@ public:
     std::array<uint32_t, 256> ColorTable{};  // 0x00RRGGBB; MasterPalette, repeated above 63
     BackgroundColorTables BackgroundColors;  // rebuilt by the renderer when the palette changes
     Host& host;
+
+    // --- Machine models ----------------------------------------------------------------------
+    // The model the next cartridge start uses; `Model` is the running console model (none in
+    // the band model, which is this class itself).
+    MachineModelKind ModelKind = MachineModelKind::Bands;
+    std::unique_ptr<MachineModel> Model;
 
     // --- Smooth drawing ---------------------------------------------------------------------
     // Stored setting "DrawEveryFrame": draw and present every frame instead of one in three.

@@ -19,6 +19,7 @@ void SoundRegisterWrite(Machine& machine, uint16_t address, uint8_t value) {
 }  // namespace
 
 uint32_t Machine::SoundFrameCycle() const {
+    if (Model) return Model->SoundFrameCycle();
     // During the one-instruction countdown before a deferred interrupt the line's real count
     // is parked in SavedCyclesLeft (see the run loops' DeliverAfterNextInstruction).
     const int32_t left =

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "machine/machine.h"
+#include "machine/machine_run.h"
 #include "platform/midi_output.h"
 
 HeadlessHost::HeadlessHost(const HeadlessOptions& options, MidiService& midi,
@@ -31,7 +32,9 @@ void HeadlessHost::PumpMessages() {
     }
     buttons_ = options_.input.ButtonsAt(frames_);
     buttons2_ = options_.input2.ButtonsAt(frames_);
-    if (frames_ >= options_.frames && machine_ != nullptr) machine_->Running = false;
+    if (machine_ == nullptr) return;
+    if (options_.input.ResetAt(frames_)) PressResetInRun(*machine_);
+    if (frames_ >= options_.frames) machine_->Running = false;
 }
 
 void HeadlessHost::PresentFrame() {

@@ -14,7 +14,8 @@ const char* const kHeadlessUsage =
     "  --input SCRIPT     joypad 1 over time: comma-separated FRAME:BUTTONS items; BUTTONS joins\n"
     "                     names from A B Select Start Up Down Left Right with '+', empty for\n"
     "                     none; each item holds from its frame until the next item\n"
-    "                     (e.g. \"30:Start,32:,100:A+Right\")\n"
+    "                     (e.g. \"30:Start,32:,100:A+Right\"); Reset among the names presses\n"
+    "                     the console's reset button at that frame\n"
     "  --input2 SCRIPT    joypad 2 over time, as --input\n"
     "  --draw-every-frame draw and present every frame instead of one in three\n"
     "  --version          print the version and exit\n"
@@ -25,7 +26,14 @@ const char* const kHeadlessUsage =
     "  --wav FILE         synthesise the sound chip's tone channels and write them as a WAV\n"
     "                     file (16-bit mono, 48,000 samples/s, one frame = 1/60.0988 s)\n"
     "  --stats            print one last line: frames=N drawn=D seconds=S fps=F\n"
-    "  --trace FILE       one line per instruction: PC, opcode, A, X, Y, P, S in hex\n"
+    "  --trace FILE       one line per instruction: PC, opcode, A, X, Y, P, S in hex; in the\n"
+    "                     console model also the processor cycle and the picture unit's\n"
+    "                     line and dot\n"
+    "  --model MODEL      bands (the default: the scanline-band model) or console (every\n"
+    "                     processor cycle and picture dot as the console has them)\n"
+    "  --dump FILE        after the last frame, write the memory as a program sees it: the\n"
+    "                     processor's 65,536 bytes ($2000-$5FFF as zero), then the picture\n"
+    "                     unit's 16,384\n"
     "  --realtime         pace as the window does (default: as fast as possible)\n"
     "  --load-state FILE  go on from a state file once the cartridge has started, before the\n"
     "                     first frame\n"
@@ -101,6 +109,14 @@ HeadlessOptions ParseHeadlessOptions(int argc, const char* const* argv) {
             options.stats = true;
         } else if (arg == "--trace") {
             options.trace = value();
+        } else if (arg == "--model") {
+            const std::string_view name = value();
+            if (!ParseMachineModelKind(name, options.model)) {
+                throw UsageError("--model needs bands or console, got \"" + std::string(name) +
+                                 "\"");
+            }
+        } else if (arg == "--dump") {
+            options.dump = value();
         } else if (arg == "--realtime") {
             options.realtime = true;
         } else if (arg == "--load-state") {

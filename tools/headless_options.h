@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "machine/machine_model.h"
 #include "tools/input_script.h"
 
 struct HeadlessOptions {
@@ -25,6 +26,9 @@ struct HeadlessOptions {
     InputScript input2;
     // --- Smooth drawing ---
     bool drawEveryFrame = false;
+    // --- Machine models ---
+    MachineModelKind model = MachineModelKind::Bands;
+    std::filesystem::path dump;  // empty: none; else the memory after the last frame
     // --- Version: print it and run nothing ---
     bool version = false;
 };

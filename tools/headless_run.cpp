@@ -11,6 +11,9 @@
 #include "cartridge/cartridge_start.h"
 #include "cartridge/machine_state_file.h"
 #include "machine/machine.h"
+#include "machine/machine_run.h"
+#include "machine/memory_dump.h"
+#include "platform/byte_file.h"
 #include "platform/cartridge_file.h"
 #include "platform/midi_output.h"
 #include "platform/snapshot_file.h"
@@ -60,6 +63,7 @@ int RunHeadless(const HeadlessOptions& options) {
     auto machine = std::make_unique<Machine>(host);  // large: keep it off the stack
     host.Attach(*machine);
     machine->DrawEveryFrame = options.drawEveryFrame;
+    machine->ModelKind = options.model;
     // The chip synthesis of the run, beside the MIDI translation.
     std::unique_ptr<SynthSound> synthSound;
     std::vector<int16_t> wav;
@@ -82,6 +86,11 @@ int RunHeadless(const HeadlessOptions& options) {
         return kExitRefused;
     }
     machine->Running = true;
+    if (machine->Model && (!options.loadState.empty() || !options.saveState.empty())) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "Save states are not kept in the console model yet.\n");
+        return kExitRefused;
+    }
     if (!options.loadState.empty()) {
         const StateLoadResult loaded = LoadMachineState(*machine, ReadStateFile(options.loadState));
         if (!loaded) {
@@ -92,14 +101,17 @@ int RunHeadless(const HeadlessOptions& options) {
     }
 
     const auto started = std::chrono::steady_clock::now();
-    if (trace) {
+    if (machine->Model) {
+        machine->Model->Run(trace.get());
+    } else if (trace) {
         TracingBus(*machine, trace.get()).Run();
     } else {
-        CpuRun(machine->Cpu, *machine);
+        RunMachine(*machine);
     }
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
     CloseTrace(std::move(trace), options.trace);
     if (!options.saveState.empty()) WriteStateFile(options.saveState, SaveMachineState(*machine));
+    if (!options.dump.empty()) WriteByteFile(options.dump, MemoryDump(*machine), "dump");
 
     // The picture outlives the discharge, as the snapshot command relies on.
     DischargeCartridge(*machine);

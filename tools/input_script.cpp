@@ -24,13 +24,20 @@ bool SameWord(std::string_view a, std::string_view b) {
            });
 }
 
-uint8_t ParseButtons(std::string_view text, std::string_view item) {
+// Buttons joined by '+'; the name Reset presses the reset button instead of a joypad button.
+uint8_t ParseButtons(std::string_view text, std::string_view item, bool& reset) {
     uint8_t buttons = 0;
     if (text.empty()) return buttons;
     size_t start = 0;
     while (true) {
         const size_t plus = text.find('+', start);
         const std::string_view name = text.substr(start, plus - start);
+        if (SameWord(name, "Reset")) {
+            reset = true;
+            if (plus == std::string_view::npos) break;
+            start = plus + 1;
+            continue;
+        }
         const auto known =
             std::find_if(std::begin(kButtonNames), std::end(kButtonNames),
                          [&](const ButtonName& b) { return SameWord(b.name, name); });
@@ -69,7 +76,9 @@ InputScript InputScript::Parse(std::string_view text) {
             throw InputScriptError("frames must rise from item to item at \"" + std::string(item) +
                                    "\"");
         }
-        script.items_.push_back({frame, ParseButtons(item.substr(colon + 1), item)});
+        bool reset = false;
+        const uint8_t buttons = ParseButtons(item.substr(colon + 1), item, reset);
+        script.items_.push_back({frame, buttons, reset});
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
@@ -81,4 +90,10 @@ uint8_t InputScript::ButtonsAt(int64_t frame) const {
     const auto next = std::upper_bound(items_.begin(), items_.end(), frame,
                                        [](int64_t f, const Item& item) { return f < item.frame; });
     return next == items_.begin() ? 0 : std::prev(next)->buttons;
+}
+
+bool InputScript::ResetAt(int64_t frame) const {
+    const auto at = std::lower_bound(items_.begin(), items_.end(), frame,
+                                     [](const Item& item, int64_t f) { return item.frame < f; });
+    return at != items_.end() && at->frame == frame && at->reset;
 }

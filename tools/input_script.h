@@ -28,7 +28,8 @@ class InputScript {
 public:
     struct Item {
         int64_t frame;
-        uint8_t buttons;  // joypad byte
+        uint8_t buttons;     // joypad byte
+        bool reset = false;  // the console's reset button is pressed at this frame
     };
 
     InputScript() = default;
@@ -37,6 +38,8 @@ public:
 
     // The joypad byte in force during `frame` (frames count from 0); none before the first item.
     uint8_t ButtonsAt(int64_t frame) const;
+    // Whether an item presses the reset button at exactly `frame`.
+    bool ResetAt(int64_t frame) const;
     const std::vector<Item>& Items() const { return items_; }
 
 private:

@@ -1,0 +1,142 @@
+// The console model: the cycle-stepped processor, the dot-based picture unit and the sound
+// unit's timing, wired to the machine's memories, cartridge, joypads, sound and host.
+//
+// Time is counted in processor cycles since power-on (`cycle_`). The processor drives it: each
+// of its bus accesses is one cycle. The picture unit (3 dots a cycle) and the sound unit do not
+// step with it; they catch up only when the processor touches their ports, when a mapper write
+// is about to change what they fetch, and at the next cycle where they change something the
+// processor can see without asking (the vertical-blank NMI, the end of a frame, an interrupt),
+// which they predict. Between those, a cycle costs a counter increment and one compare.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "console_apu/sound_unit.h"
+#include "console_cpu/console_cpu.h"
+#include "console_ppu/picture_unit.h"
+#include "machine/machine.h"
+#include "machine/machine_model.h"
+
+class ConsoleMachine final : public MachineModel {
+public:
+    explicit ConsoleMachine(Machine& machine);
+
+    // MachineModel
+    void PowerOn() override;
+    void PressReset() override;
+    void Run(std::FILE* trace) override;
+    uint8_t PeekPicture(uint16_t address) const override;
+    uint32_t SoundFrameCycle() const override;
+
+    // --- The processor's bus: one call, one cycle ----------------------------------------------
+    // Memory map: $0000-$1FFF work RAM (2 KB, four times); $2000-$3FFF the picture unit's eight
+    // ports, repeated; $4000-$4017 sound unit, sprite DMA and joypads; $4018-$5FFF nothing (the
+    // data bus keeps its last value); $6000-$7FFF save RAM; $8000-$FFFF program ROM through the
+    // mapper's banks, writes to the mapper.
+    [[gnu::always_inline]] uint8_t Read(uint16_t address) {
+        // Sprite DMA takes the bus at the processor's next read.
+        if (dmaPending_) [[unlikely]]
+            RunSpriteDma(address);
+        return ReadCycle(address);
+    }
+    [[gnu::always_inline]] uint8_t ReadCycle(uint16_t address) {
+        ++cycle_;
+        uint8_t value;
+        if (address < 0x2000) {
+            value = dataBus_ = machine_.WorkRam[address & 0x7FF];
+        } else if (address >= 0x8000) {
+            const uint8_t* page = machine_.CpuPages[address >> 13];
+            if (page != nullptr) [[likely]]
+                dataBus_ = page[address & 0x1FFF];
+            value = dataBus_;
+        } else {
+            value = ReadOther(address);
+        }
+        EndCycle();
+        return value;
+    }
+    [[gnu::always_inline]] void Write(uint16_t address, uint8_t value) {
+        ++cycle_;
+        dataBus_ = value;
+        if (address < 0x2000) {
+            machine_.WorkRam[address & 0x7FF] = value;
+        } else {
+            WriteOther(address, value);
+        }
+        EndCycle();
+    }
+    bool NmiLine() const { return nmiLine_; }
+    bool IrqLine() const { return irqLine_; }
+
+    // For tests and tools.
+    uint64_t Cycles() const { return cycle_; }
+    const ConsoleCpuState& Processor() const { return cpu_.State; }
+    const PictureUnit& Picture() const { return ppu_; }
+
+private:
+    // Dots the picture unit has run at a processor access of cycle n: 3n + kAccessDot. Where
+    // within the cycle's three dots the access falls decides the races between a $2002 read
+    // and the vertical-blank flag.
+    static constexpr uint64_t kDotsPerCycle = 3;
+    static constexpr uint64_t kAccessDot = 1;
+    // The processor samples its interrupt lines at the end of the cycle, one dot after the
+    // access: a $2002 read one dot after the flag rose still clears it before the sample (no
+    // NMI), a read two dots after comes too late (NMI).
+    static constexpr uint64_t kSampleLag = 1;
+
+    // The end of every cycle: the chips catch up to the interrupt sample when something is due.
+    [[gnu::always_inline]] void EndCycle() {
+        if (cycle_ >= nextEvent_) [[unlikely]]
+            HandleEvents();
+    }
+    uint64_t AccessDot() const { return cycle_ * kDotsPerCycle + kAccessDot; }
+    uint64_t SampleDot() const { return AccessDot() + kSampleLag; }
+    // The first cycle whose interrupt sample sees the picture unit past `dot`.
+    static uint64_t CycleAtDot(uint64_t dot) {
+        const uint64_t first = kAccessDot + kSampleLag;
+        return dot <= first ? 0 : (dot - first + kDotsPerCycle - 1) / kDotsPerCycle;
+    }
+    // A port access may have changed the interrupt lines: the end of this cycle looks again.
+    void LinesMayChange() { nextEvent_ = cycle_; }
+
+    void HandleEvents();
+    void CatchUpPicture();
+    void CatchUpPictureTo(uint64_t dot);
+    void CatchUpSound();
+    void Schedule();
+    void EndFrame();
+    void UpdateLines();
+
+    uint8_t ReadOther(uint16_t address);
+    void WriteOther(uint16_t address, uint8_t value);
+    uint8_t ReadSoundAndInput(uint16_t address);
+    void WriteSoundAndInput(uint16_t address, uint8_t value);
+    uint8_t ReadJoypad(int pad);
+    void RunSpriteDma(uint16_t haltedAddress);
+    void WireNameTables();
+    void DoReset();
+    void TraceInstruction(std::FILE* trace);
+
+    Machine& machine_;
+    ConsoleCpu<ConsoleMachine> cpu_;
+    PictureUnit ppu_;
+    SoundUnit apu_;
+
+    uint64_t cycle_ = 0;         // processor cycles since power-on
+    uint64_t nextEvent_ = 0;     // the cycle at which HandleEvents runs next
+    uint64_t vblankDot_ = 0;     // the picture unit's next vertical-blank start (the frame's end)
+    uint64_t vblankEndDot_ = 0;  // where the last vertical blank ends (the NMI line falls)
+    uint64_t frameStartCycle_ = 0;  // cycle of the last frame end (where the sound frame starts)
+    uint8_t dataBus_ = 0;           // the last value on the processor's data bus (open bus)
+    bool nmiLine_ = false;
+    bool irqLine_ = false;
+    bool dmaPending_ = false;
+    uint8_t dmaPage_ = 0;
+    bool stop_ = false;          // the host cleared Running: leave Run after this instruction
+    bool resetPending_ = false;  // the reset button, taken at the next instruction boundary
+    bool haltLogged_ = false;
+    // Joypads: the strobe ($4016 bit 0) and each pad's shift register.
+    bool strobe_ = false;
+    uint8_t padShift_[2] = {};
+};

@@ -1,0 +1,35 @@
+// A second model of the machine beside the band model: the console model, which steps the
+// processor cycle by cycle and the picture unit dot by dot (console/). The band model is the
+// Machine itself and needs none of this; a machine whose `Model` is set runs that model
+// instead, over the same memories, cartridge, joypads, sound and host.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+// Which model a cartridge starts in (chosen before StartLoadedCartridge).
+enum class MachineModelKind : uint8_t { Bands, Console };
+
+// Parses "bands" or "console"; false for anything else.
+bool ParseMachineModelKind(std::string_view text, MachineModelKind& kind);
+const char* MachineModelName(MachineModelKind kind);
+
+// Called once per frame, start or command, never per cycle: virtual is fine here.
+class MachineModel {
+public:
+    virtual ~MachineModel() = default;
+    // Power on: every chip to its power-up state, the processor through its reset sequence.
+    virtual void PowerOn() = 0;
+    // The console's reset button. Inside a run (from the host's message pump) it takes effect
+    // at the next instruction boundary.
+    virtual void PressReset() = 0;
+    // Runs frames until the host clears Running in a frame's message pump. With `trace`, one
+    // line per instruction (registers, processor cycle, picture unit line and dot).
+    virtual void Run(std::FILE* trace) = 0;
+    // A picture-unit address ($0000-$3FFF) as a debugger sees it, without side effects. (The
+    // processor's memory is the machine's in both models: PeekProcessorMemory.)
+    virtual uint8_t PeekPicture(uint16_t address) const = 0;
+    // Processor cycles since the frame's message pump, for sound-register writes.
+    virtual uint32_t SoundFrameCycle() const = 0;
+};

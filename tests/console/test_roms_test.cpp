@@ -1,0 +1,78 @@
+// The public test cartridges through the console model: each suite the console model answers
+// for, every cartridge a case, its verdict read from memory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include <string>
+#include <vector>
+
+#include "test_rom_runner.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+// The suites the console model passes in full (one cartridge, power_up_palette, expects one
+// particular console's power-on colours and is left out).
+const char* const kSuites[] = {
+    "instr_test-v5",
+    "instr_misc",
+    "cpu_dummy_reads",
+    "cpu_dummy_writes",
+    "cpu_exec_space",
+    "branch_timing_tests",
+    "cpu_reset",
+    "ppu_vbl_nmi",
+    "vbl_nmi_timing",
+    "ppu_read_buffer",
+    "ppu_open_bus",
+    "oam_read",
+    "oam_stress",
+    "sprite_hit_tests_2005.10.05",
+    "sprite_overflow_tests",
+    "blargg_ppu_tests_2005.09.15b",
+};
+const char* const kLeftOut[] = {"blargg_ppu_tests_2005.09.15b/power_up_palette"};
+
+std::vector<TestRom> AcceptedRoms() {
+    std::vector<TestRom> chosen;
+    for (const TestRom& rom : ReadTestRomManifest()) {
+        const std::string suite = rom.name.substr(0, rom.name.find('/'));
+        bool listed = false;
+        for (const char* s : kSuites) listed = listed || suite == s;
+        for (const char* s : kLeftOut) listed = listed && rom.name != s;
+        if (listed) chosen.push_back(rom);
+    }
+    return chosen;
+}
+
+class TestRoms : public testing::TestWithParam<TestRom> {};
+
+TEST_P(TestRoms, PassInTheConsoleModel) {
+    CurrentScratchFolder folder;  // battery files land here
+    EXPECT_EQ(RunTestRom(GetParam()), "") << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, TestRoms, testing::ValuesIn(AcceptedRoms()),
+                         [](const testing::TestParamInfo<TestRom>& test) {
+                             std::string name = test.param.name;
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             }
+                             return name;
+                         });
+
+// The data must be there: without it the table above would be empty and pass.
+TEST(TestRomData, IsPresentWithEverySuite) {
+    const std::vector<TestRom> roms = AcceptedRoms();
+    ASSERT_FALSE(roms.empty()) << "no manifest at " << TestRomFolder();
+    for (const char* suite : kSuites) {
+        const bool found = std::any_of(roms.begin(), roms.end(), [&](const TestRom& rom) {
+            return rom.name.rfind(std::string(suite) + "/", 0) == 0;
+        });
+        EXPECT_TRUE(found) << suite;
+    }
+}
+
+}  // namespace
