@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "cartridge/cartridge.h"
+#include "cartridge/console_boards.h"
 #include "console/console_model.h"
 #include "machine/machine.h"
 #include "sound/mmcx.h"
@@ -15,7 +16,7 @@ bool StartLoadedCartridge(Machine& machine) {
     if (machine.Sound == nullptr) machine.Sound = &MidiSound();
     machine.ResetMachine();
     if (machine.ModelKind == MachineModelKind::Console) {
-        machine.Model = MakeConsoleModel(machine);
+        machine.Model = MakeConsoleModel(machine, ConsoleBoardFor(machine));
         machine.Model->PowerOn();
     } else {
         machine.Model.reset();

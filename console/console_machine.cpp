@@ -15,7 +15,8 @@ constexpr uint64_t kVblankDots = 20 * 341;
 constexpr int32_t kSkippedFrames = 2;
 }  // namespace
 
-ConsoleMachine::ConsoleMachine(Machine& machine) : machine_(machine), cpu_(*this) {}
+ConsoleMachine::ConsoleMachine(Machine& machine, const ConsoleBoard& board)
+    : machine_(machine), cpu_(*this), board_(board) {}
 
 void ConsoleMachine::PowerOn() {
     cycle_ = 0;
@@ -27,6 +28,10 @@ void ConsoleMachine::PowerOn() {
     ppu_.PatternWritable = machine_.ChrCount == 0;
     ppu_.Oam = machine_.SpriteRam;
     ppu_.Picture = machine_.FramePicture;
+    if (board_.A12Changed != nullptr) {
+        ppu_.A12Changed = BoardA12;
+        ppu_.A12Context = &board_;
+    }
     WireNameTables();
     ppu_.PowerOn();
     apu_.PowerOn();
@@ -50,6 +55,7 @@ void ConsoleMachine::DoReset() {
     CatchUpSound();
     ppu_.Reset();
     apu_.Reset();
+    if (board_.Reset != nullptr) board_.Reset(board_);
     dmaPending_ = false;
     haltLogged_ = false;
     vblankDot_ = ppu_.NextVblankDot();
@@ -100,6 +106,7 @@ uint32_t ConsoleMachine::SoundFrameCycle() const {
 void ConsoleMachine::HandleEvents() {
     CatchUpPictureTo(SampleDot());
     CatchUpSound();
+    if (board_.RunTo != nullptr) board_.RunTo(board_, cycle_);
     UpdateLines();
     Schedule();
 }
@@ -119,14 +126,16 @@ void ConsoleMachine::CatchUpSound() {
 
 void ConsoleMachine::UpdateLines() {
     nmiLine_ = ppu_.NmiOutput();
-    irqLine_ = apu_.IrqOutput();
+    irqLine_ = apu_.IrqOutput() || board_.State.Irq;
 }
 
 void ConsoleMachine::Schedule() {
     const uint64_t now = ppu_.Dots();
     uint64_t dot = vblankDot_;
     if (vblankEndDot_ > now) dot = std::min(dot, vblankEndDot_);
-    const uint64_t next = std::min(CycleAtDot(dot), apu_.NextEventCycle());
+    if (board_.NextPictureDot != nullptr) dot = std::min(dot, board_.NextPictureDot(board_, now));
+    uint64_t next = std::min(CycleAtDot(dot), apu_.NextEventCycle());
+    if (board_.NextEventCycle != nullptr) next = std::min(next, board_.NextEventCycle(board_));
     nextEvent_ = std::max(next, cycle_ + 1);  // this cycle's end has been handled
 }
 
@@ -186,11 +195,26 @@ void ConsoleMachine::WriteOther(uint16_t address, uint8_t value) {
     } else if (address < 0x8000) {
         machine_.SaveRam[address & 0x1FFF] = value;
     } else {
-        // The picture unit draws up to this cycle with the banks it had.
-        CatchUpPicture();
-        machine_.Mapper.MapperWrite(machine_, address, value);
-        WireNameTables();
+        WriteBoard(address, value);
     }
+}
+
+void ConsoleMachine::WriteBoard(uint16_t address, uint8_t value) {
+    // The picture unit draws up to this cycle with the banks it had.
+    CatchUpPicture();
+    if (board_.Write != nullptr) {
+        if (board_.RunTo != nullptr) board_.RunTo(board_, cycle_);
+        board_.Write(board_, machine_, address, value, cycle_);
+        LinesMayChange();
+    } else {
+        machine_.Mapper.MapperWrite(machine_, address, value);
+    }
+    WireNameTables();
+}
+
+void ConsoleMachine::BoardA12(void* context, bool high, uint64_t dot) {
+    auto& board = *static_cast<ConsoleBoard*>(context);
+    board.A12Changed(board, high, dot);
 }
 
 uint8_t ConsoleMachine::ReadSoundAndInput(uint16_t address) {
@@ -263,7 +287,9 @@ void ConsoleMachine::RunSpriteDma(uint16_t haltedAddress) {
 void ConsoleMachine::WireNameTables() {
     uint8_t* ram = machine_.VideoRam + 0x2000;
     int layout[4];  // which 1 KB page each name table reads
-    if (machine_.MapperNumber == 1) {
+    if (board_.State.OneScreen >= 0) {
+        layout[0] = layout[1] = layout[2] = layout[3] = board_.State.OneScreen;
+    } else if (machine_.MapperNumber == 1) {
         // MMC1's control register chooses: one screen (low, high), vertical, horizontal.
         switch (machine_.Mapper.Mmc1Regs[0] & 3) {
             case 0: layout[0] = layout[1] = layout[2] = layout[3] = 0; break;
@@ -279,6 +305,6 @@ void ConsoleMachine::WireNameTables() {
     for (int k = 0; k < 4; ++k) ppu_.NameTablePages[k] = ram + layout[k] * 0x400;
 }
 
-std::unique_ptr<MachineModel> MakeConsoleModel(Machine& machine) {
-    return std::make_unique<ConsoleMachine>(machine);
+std::unique_ptr<MachineModel> MakeConsoleModel(Machine& machine, const ConsoleBoard& board) {
+    return std::make_unique<ConsoleMachine>(machine, board);
 }

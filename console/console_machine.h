@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "console/console_board.h"
 #include "console_apu/sound_unit.h"
 #include "console_cpu/console_cpu.h"
 #include "console_ppu/picture_unit.h"
@@ -20,7 +21,8 @@
 
 class ConsoleMachine final : public MachineModel {
 public:
-    explicit ConsoleMachine(Machine& machine);
+    // `board`: what the cartridge's board does in this model beyond bank switching.
+    ConsoleMachine(Machine& machine, const ConsoleBoard& board);
 
     // MachineModel
     void PowerOn() override;
@@ -73,6 +75,7 @@ public:
     uint64_t Cycles() const { return cycle_; }
     const ConsoleCpuState& Processor() const { return cpu_.State; }
     const PictureUnit& Picture() const { return ppu_; }
+    const ConsoleBoard& Board() const { return board_; }
 
 private:
     // Dots the picture unit has run at a processor access of cycle n: 3n + kAccessDot. Where
@@ -115,6 +118,8 @@ private:
     uint8_t ReadJoypad(int pad);
     void RunSpriteDma(uint16_t haltedAddress);
     void WireNameTables();
+    void WriteBoard(uint16_t address, uint8_t value);
+    static void BoardA12(void* context, bool high, uint64_t dot);
     void DoReset();
     void TraceInstruction(std::FILE* trace);
 
@@ -122,6 +127,7 @@ private:
     ConsoleCpu<ConsoleMachine> cpu_;
     PictureUnit ppu_;
     SoundUnit apu_;
+    ConsoleBoard board_;
 
     uint64_t cycle_ = 0;         // processor cycles since power-on
     uint64_t nextEvent_ = 0;     // the cycle at which HandleEvents runs next

@@ -3,8 +3,10 @@
 
 #include <memory>
 
+#include "console/console_board.h"
 #include "machine/machine_model.h"
 
 class Machine;
 
-std::unique_ptr<MachineModel> MakeConsoleModel(Machine& machine);
+// `board`: the cartridge board's console-model behaviour (a default board has none).
+std::unique_ptr<MachineModel> MakeConsoleModel(Machine& machine, const ConsoleBoard& board);

@@ -1,0 +1,62 @@
+// What a cartridge board does in the console model beyond the band model's bank switching: the
+// boards' interrupt counters (MMC3's count of the picture unit's A12 rises, the cycle counters of
+// mappers 16, 18, 19 and 21), MMC1's serial port ignoring a write on the cycle after another,
+// one-screen mirroring. The cartridge layer fills it in when a cartridge starts in the console
+// model (cartridge/console_boards.h); a board that needs none of it leaves every hook null and
+// the console uses the mapper's band-model write handler.
+//
+// Plain function pointers over plain state, so that a save state copies the state as one block
+// and nothing is virtual. None is called per cycle: the console calls RunTo only at the cycles
+// NextEventCycle names (and before a write or a read of the board's registers), and the picture
+// unit calls A12Changed only when the line changes.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+class Machine;
+
+// Everything a board keeps; one layout for all boards (each uses its part).
+struct ConsoleBoardState {
+    bool Irq = false;             // the board's interrupt output
+    int8_t OneScreen = -1;        // 0 or 1: both name-table pages show that page; -1: the mirroring
+    uint64_t LastWriteCycle = 0;  // the cycle of the last write to $8000-$FFFF (MMC1)
+    bool WroteBefore = false;
+    // MMC3's scanline counter, fed by A12 rises that follow a long enough low time.
+    uint8_t Mmc3Latch = 0;
+    uint8_t Mmc3Counter = 0;
+    bool Mmc3Reload = false;
+    bool Mmc3IrqEnabled = false;
+    uint64_t A12LowSince = 0;  // dot at which A12 last fell
+    bool A12High = false;
+    // Cycle counters (mappers 16, 18, 19, 21).
+    uint32_t CycleCounter = 0;
+    uint32_t CycleLatch = 0;
+    uint32_t Prescaler = 0;
+    uint8_t CounterControl = 0;
+    bool CounterEnabled = false;
+    uint64_t CounterCycle = 0;  // the cycle the counter has been run to
+    uint8_t Extra[16] = {};     // board registers that the band model's mapper state lacks
+};
+static_assert(std::is_trivially_copyable_v<ConsoleBoardState>);
+
+struct ConsoleBoard {
+    ConsoleBoardState State;
+    // A write to $8000-$FFFF at processor cycle `cycle`; null: the band model's handler.
+    void (*Write)(ConsoleBoard& board, Machine& machine, uint16_t address, uint8_t value,
+                  uint64_t cycle) = nullptr;
+    // Brings cycle-counted state up to `cycle` (before it; the write or read of that cycle
+    // follows).
+    void (*RunTo)(ConsoleBoard& board, uint64_t cycle) = nullptr;
+    // The earliest cycle at which State.Irq may rise without a write: the console runs the
+    // board up to then. UINT64_MAX: never.
+    uint64_t (*NextEventCycle)(const ConsoleBoard& board) = nullptr;
+    // The picture unit's pattern address line A12 changed at `dot` (picture-unit dots since
+    // power-on; three a processor cycle).
+    void (*A12Changed)(ConsoleBoard& board, bool high, uint64_t dot) = nullptr;
+    // The earliest picture-unit dot up to which the console must run the picture unit so that
+    // an interrupt the A12 watcher raises is seen in time; UINT64_MAX: no need.
+    uint64_t (*NextPictureDot)(const ConsoleBoard& board, uint64_t now) = nullptr;
+    // The reset button.
+    void (*Reset)(ConsoleBoard& board) = nullptr;
+};
