@@ -59,4 +59,8 @@ struct ConsoleBoard {
     uint64_t (*NextPictureDot)(const ConsoleBoard& board, uint64_t now) = nullptr;
     // The reset button.
     void (*Reset)(ConsoleBoard& board) = nullptr;
+    // Registers in $4020-$5FFF (mapper 19's counter at $5000-$5FFF): a read answers with the
+    // register or `openBus`; null: nothing answers there.
+    uint8_t (*ReadExpansion)(ConsoleBoard& board, uint16_t address, uint8_t openBus) = nullptr;
+    void (*WriteExpansion)(ConsoleBoard& board, uint16_t address, uint8_t value) = nullptr;
 };

@@ -178,7 +178,13 @@ uint8_t ConsoleMachine::ReadOther(uint16_t address) {
         return dataBus_;
     }
     if (address < 0x4018) return ReadSoundAndInput(address);
-    if (address < 0x6000) return dataBus_;  // nothing answers
+    if (address < 0x6000) {
+        if (board_.ReadExpansion == nullptr) return dataBus_;  // nothing answers
+        if (board_.RunTo != nullptr) board_.RunTo(board_, cycle_);
+        dataBus_ = board_.ReadExpansion(board_, address, dataBus_);
+        LinesMayChange();
+        return dataBus_;
+    }
     return dataBus_ = machine_.SaveRam[address & 0x1FFF];
 }
 
@@ -191,7 +197,11 @@ void ConsoleMachine::WriteOther(uint16_t address, uint8_t value) {
     } else if (address < 0x4018) {
         WriteSoundAndInput(address, value);
     } else if (address < 0x6000) {
-        // nothing listens
+        if (board_.WriteExpansion != nullptr) {
+            if (board_.RunTo != nullptr) board_.RunTo(board_, cycle_);
+            board_.WriteExpansion(board_, address, value);
+            LinesMayChange();
+        }
     } else if (address < 0x8000) {
         machine_.SaveRam[address & 0x1FFF] = value;
     } else {
