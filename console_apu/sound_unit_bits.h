@@ -1,0 +1,95 @@
+// The sound unit's register bits, tables and timing constants (NTSC), named once.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace sound_bits {
+
+inline constexpr uint16_t kFirstRegister = 0x4000;
+inline constexpr int kRegisterCount = 0x18;  // $4000-$4017
+
+inline constexpr uint16_t kStatusRegister = 0x4015;
+inline constexpr uint16_t kFrameRegister = 0x4017;
+
+// The four channels with a length counter, in register order: pulse 1, pulse 2, triangle, noise.
+inline constexpr int kLengthChannels = 4;
+inline constexpr int kTriangle = 2;
+inline constexpr uint8_t kHaltBit = 0x20;          // $4000, $4004, $400C bit 5
+inline constexpr uint8_t kTriangleHaltBit = 0x80;  // $4008 bit 7 (also the linear control flag)
+inline constexpr int kLengthIndexShift = 3;        // $4003/$4007/$400B/$400F bits 3-7
+
+// $4015, written: the channels' enables; read: the status.
+inline constexpr uint8_t kStatusLengths = 0x0F;  // bit per length channel
+inline constexpr uint8_t kStatusSample = 0x10;   // DMC bytes remaining (enable when written)
+inline constexpr uint8_t kStatusFrameIrq = 0x40;
+inline constexpr uint8_t kStatusSampleIrq = 0x80;
+
+// $4017.
+inline constexpr uint8_t kFrameFiveStep = 0x80;
+inline constexpr uint8_t kFrameInhibit = 0x40;
+
+// $4010.
+inline constexpr uint8_t kSampleIrqEnable = 0x80;
+inline constexpr uint8_t kSampleLoop = 0x40;
+inline constexpr uint8_t kSampleRate = 0x0F;
+inline constexpr uint8_t kSampleLevelMask = 0x7F;  // $4011
+inline constexpr uint16_t kSampleBase = 0xC000;    // $4012: address = $C000 + A * 64
+inline constexpr int kSampleAddressShift = 6;
+inline constexpr int kSampleLengthShift = 4;       // $4013: length = L * 16 + 1
+inline constexpr uint16_t kSampleWrapTo = 0x8000;  // the reader's address goes $FFFF -> $8000
+inline constexpr int kSampleBits = 8;
+inline constexpr int kSampleAddressIndex = 0x12;  // $4012 in the register array
+inline constexpr int kSampleLengthIndex = 0x13;   // $4013
+// A load fetch is due on the get cycle two APU cycles after the one of the $4015 write.
+inline constexpr uint64_t kLoadFetchDelay = 4;
+
+// Length counter loads, indexed by bits 3-7 of the channel's fourth register.
+inline constexpr std::array<uint8_t, 32> kLengthTable = {
+    10, 254, 20, 2,  40, 4,  80, 6,  160, 8,  60, 10, 14, 12, 26, 14,
+    12, 16,  24, 18, 48, 20, 96, 22, 192, 24, 72, 26, 16, 28, 32, 30,
+};
+
+// Processor cycles between the sample channel's output clocks, by $4010 bits 0-3.
+inline constexpr std::array<uint16_t, 16> kSamplePeriods = {
+    428, 380, 340, 320, 286, 254, 226, 214, 190, 160, 142, 128, 106, 84, 72, 54,
+};
+
+// The frame sequencer's steps, in processor cycles from the sequence's start (the cycle its
+// reset or its previous wrap became visible). Six steps per mode; the five-step sequence's fourth
+// step does nothing but keeps the tables the same length.
+inline constexpr uint8_t kQuarterFrame = 0x01;  // envelopes, triangle's linear counter
+inline constexpr uint8_t kHalfFrame = 0x02;     // length counters, sweeps
+inline constexpr uint8_t kSetFrameIrq = 0x04;
+inline constexpr uint8_t kWrap = 0x08;  // the step is also the next sequence's start
+
+struct FrameStep {
+    uint16_t Cycle;
+    uint8_t Clocks;
+};
+inline constexpr int kFrameSteps = 6;
+inline constexpr std::array<std::array<FrameStep, kFrameSteps>, 2> kFrameSequences = {{
+    // Four-step: the interrupt flag is set on three cycles in a row.
+    {{{7457, kQuarterFrame},
+      {14913, kQuarterFrame | kHalfFrame},
+      {22371, kQuarterFrame},
+      {29828, kSetFrameIrq},
+      {29829, kQuarterFrame | kHalfFrame | kSetFrameIrq},
+      {29830, kSetFrameIrq | kWrap}}},
+    // Five-step: no interrupt.
+    {{{7457, kQuarterFrame},
+      {14913, kQuarterFrame | kHalfFrame},
+      {22371, kQuarterFrame},
+      {29829, 0},
+      {37281, kQuarterFrame | kHalfFrame},
+      {37282, kWrap}}},
+}};
+inline constexpr int kFirstIrqStep = 3;  // the four-step sequence's first step that sets the flag
+
+// A $4017 write resets the sequence 3 or 4 cycles later, on the first half of an APU cycle.
+inline constexpr uint64_t kFrameResetDelay = 3;
+// Power-up and reset restart it on the get cycle this many cycles after the APU cycle they
+// happen in.
+inline constexpr uint64_t kResetFrameStart = 2;
+
+}  // namespace sound_bits
