@@ -39,8 +39,9 @@ void PictureUnit::RunTo(uint64_t target) {
 // something (the vertical-blank flag's set and clear, the line's last dot) and run that one.
 void PictureUnit::RunIdle(uint64_t target) {
     const int line = State.Line;
-    const int stop =
-        ((line == kVblankLine || line == kPreRenderLine) && State.Dot <= 1) ? 1 : kDotsPerLine - 1;
+    int stop = kDotsPerLine - 1;
+    if (line == kVblankLine && State.Dot <= 1) stop = 1;
+    if (line == kPreRenderLine && State.Dot <= 1) stop = State.Dot;  // dots 0 and 1 clear flags
     const uint64_t room = target - State.Dots;
     const int run =
         static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(stop - State.Dot), room));
@@ -83,10 +84,13 @@ void PictureUnit::StepDot() {
             State.VblankSuppressed = false;
         }
     } else if (line == kPreRenderLine) {
-        if (dot == 1) {
-            // The end of vertical blank clears the flags and releases the reset line.
-            State.Status &=
-                static_cast<uint8_t>(~(kStatusVblank | kStatusSpriteZeroHit | kStatusOverflow));
+        if (dot == 0) {
+            // Sprite 0 hit and overflow read as cleared one dot before the vertical-blank flag (the
+            // sprite flag timing cartridges measure it so).
+            State.Status &= static_cast<uint8_t>(~(kStatusSpriteZeroHit | kStatusOverflow));
+        } else if (dot == 1) {
+            // The end of vertical blank clears the flag and releases the reset line.
+            State.Status &= static_cast<uint8_t>(~kStatusVblank);
             State.ResetSignal = false;
             State.VblankSuppressed = false;
         }

@@ -13,7 +13,7 @@ bool VblankFlag(const PictureBoard& board) {
     return (board.Unit.State.Status & kStatusVblank) != 0;
 }
 
-TEST(PictureTiming, VblankFlagIsSetAtLine241Dot1AndClearedWithTheSpriteFlagsAtPreRenderDot1) {
+TEST(PictureTiming, VblankFlagIsSetAtLine241Dot1AndClearedAtPreRenderDot1AfterTheSpriteFlags) {
     PictureBoard board;
     board.Settle();
     board.RunUntil(241, 1);
@@ -23,9 +23,12 @@ TEST(PictureTiming, VblankFlagIsSetAtLine241Dot1AndClearedWithTheSpriteFlagsAtPr
     EXPECT_TRUE(VblankFlag(board));
     EXPECT_EQ(board.Unit.Dots(), predicted);
 
+    // Sprite 0 hit and overflow clear on dot 0 of the pre-render line, the vblank flag on dot 1.
     board.Unit.State.Status |= kStatusSpriteZeroHit | kStatusOverflow;
-    board.RunUntil(261, 1);
+    board.RunUntil(261, 0);
     EXPECT_EQ(board.Unit.State.Status & kStatusFlags, kStatusFlags);
+    board.Unit.RunTo(board.Unit.Dots() + 1);
+    EXPECT_EQ(board.Unit.State.Status & kStatusFlags, kStatusVblank);
     board.Unit.RunTo(board.Unit.Dots() + 1);
     EXPECT_EQ(board.Unit.State.Status & kStatusFlags, 0);
 }
