@@ -21,7 +21,7 @@ ConsoleMachine::ConsoleMachine(Machine& machine, const ConsoleBoard& board)
 void ConsoleMachine::PowerOn() {
     cycle_ = 0;
     dataBus_ = 0;
-    dmaPending_ = false;
+    dmaPending_ = spriteDmaPending_ = false;
     strobe_ = false;
     padShift_[0] = padShift_[1] = 0;
     ppu_.PatternPages = machine_.PpuPages;
@@ -56,7 +56,7 @@ void ConsoleMachine::DoReset() {
     ppu_.Reset();
     apu_.Reset();
     if (board_.Reset != nullptr) board_.Reset(board_);
-    dmaPending_ = false;
+    dmaPending_ = spriteDmaPending_ = false;
     haltLogged_ = false;
     vblankDot_ = ppu_.NextVblankDot();
     UpdateLines();
@@ -106,6 +106,7 @@ uint32_t ConsoleMachine::SoundFrameCycle() const {
 void ConsoleMachine::HandleEvents() {
     CatchUpPictureTo(SampleDot());
     CatchUpSound();
+    if (SampleFetchDueAt(cycle_ + 1)) dmaPending_ = true;
     if (board_.RunTo != nullptr) board_.RunTo(board_, cycle_);
     UpdateLines();
     Schedule();
@@ -135,6 +136,10 @@ void ConsoleMachine::Schedule() {
     if (vblankEndDot_ > now) dot = std::min(dot, vblankEndDot_);
     if (board_.NextPictureDot != nullptr) dot = std::min(dot, board_.NextPictureDot(board_, now));
     uint64_t next = std::min(CycleAtDot(dot), apu_.NextEventCycle());
+    // A sample fetch halts the processor from its cycle on: look one cycle before.
+    if (apu_.State.SampleFetchPending && apu_.State.SampleFetchCycle != kNoCycle) {
+        next = std::min(next, std::max(apu_.State.SampleFetchCycle, uint64_t{1}) - 1);
+    }
     if (board_.NextEventCycle != nullptr) next = std::min(next, board_.NextEventCycle(board_));
     nextEvent_ = std::max(next, cycle_ + 1);  // this cycle's end has been handled
 }
@@ -245,7 +250,8 @@ uint8_t ConsoleMachine::ReadSoundAndInput(uint16_t address) {
 void ConsoleMachine::WriteSoundAndInput(uint16_t address, uint8_t value) {
     switch (address) {
         case 0x4014:
-            dmaPage_ = value;
+            spriteDmaPage_ = value;
+            spriteDmaPending_ = true;
             dmaPending_ = true;
             return;
         case 0x4016:
@@ -271,25 +277,12 @@ uint8_t ConsoleMachine::ReadJoypad(int pad) {
     uint8_t& shift = padShift_[pad];
     if (strobe_) shift = pad == 0 ? machine_.Pad1State : machine_.Pad2State;
     const uint8_t bit = shift & 1;
-    if (!strobe_) shift = static_cast<uint8_t>(shift >> 1 | 0x80);
+    // The pad's clock is its output enable, which stays on across back-to-back reads of the
+    // same port (a DMA's repeated reads): only the first of them shifts.
+    const bool contiguous = lastPadRead_[pad] + 1 == cycle_;
+    lastPadRead_[pad] = cycle_;
+    if (!strobe_ && !contiguous) shift = static_cast<uint8_t>(shift >> 1 | 0x80);
     return static_cast<uint8_t>((dataBus_ & 0xE0) | bit);
-}
-
-// Sprite DMA: the processor halts on a read (which happens and is thrown away), waits one more
-// cycle to land the copy's reads on even cycles, then 256 reads and writes to $2004: 513 or 514
-// cycles.
-void ConsoleMachine::RunSpriteDma(uint16_t haltedAddress) {
-    dmaPending_ = false;
-    ReadCycle(haltedAddress);
-    if ((cycle_ + 1) & 1) ReadCycle(haltedAddress);
-    const auto base = static_cast<uint16_t>(dmaPage_ << 8);
-    for (uint16_t i = 0; i < 256; ++i) {
-        const uint8_t value = ReadCycle(static_cast<uint16_t>(base | i));
-        ++cycle_;
-        CatchUpPicture();
-        ppu_.WriteRegister(4, value);
-        EndCycle();
-    }
 }
 
 // The four name tables over the 2 KB of the console's own video RAM (at $2000 in VideoRam),

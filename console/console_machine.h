@@ -39,7 +39,7 @@ public:
     [[gnu::always_inline]] uint8_t Read(uint16_t address) {
         // Sprite DMA takes the bus at the processor's next read.
         if (dmaPending_) [[unlikely]]
-            RunSpriteDma(address);
+            RunDma(address);
         return ReadCycle(address);
     }
     [[gnu::always_inline]] uint8_t ReadCycle(uint16_t address) {
@@ -116,7 +116,10 @@ private:
     uint8_t ReadSoundAndInput(uint16_t address);
     void WriteSoundAndInput(uint16_t address, uint8_t value);
     uint8_t ReadJoypad(int pad);
-    void RunSpriteDma(uint16_t haltedAddress);
+    void RunDma(uint16_t haltedAddress);
+    bool SampleFetchDueAt(uint64_t cycle) const {
+        return apu_.State.SampleFetchPending && apu_.State.SampleFetchCycle <= cycle;
+    }
     void WireNameTables();
     void WriteBoard(uint16_t address, uint8_t value);
     static void BoardA12(void* context, bool high, uint64_t dot);
@@ -137,12 +140,14 @@ private:
     uint8_t dataBus_ = 0;           // the last value on the processor's data bus (open bus)
     bool nmiLine_ = false;
     bool irqLine_ = false;
-    bool dmaPending_ = false;
-    uint8_t dmaPage_ = 0;
+    bool dmaPending_ = false;  // a DMA unit wants the bus at the processor's next read
+    bool spriteDmaPending_ = false;
+    uint8_t spriteDmaPage_ = 0;
     bool stop_ = false;          // the host cleared Running: leave Run after this instruction
     bool resetPending_ = false;  // the reset button, taken at the next instruction boundary
     bool haltLogged_ = false;
     // Joypads: the strobe ($4016 bit 0) and each pad's shift register.
     bool strobe_ = false;
     uint8_t padShift_[2] = {};
+    uint64_t lastPadRead_[2] = {};  // the cycle of each port's last read
 };

@@ -144,7 +144,17 @@ public:
     void PumpMessages() override {
         ++frames_;
         buttons_ = input_.ButtonsAt(frames_);
-        if (input_.ResetAt(frames_)) PressResetInRun(*machine_);
+        if (rom_.read == "6000") {
+            // The cartridge asks for the reset button with status $81, to be pressed at least
+            // 100 ms later; some ask more than once, so the button follows the asking rather
+            // than the manifest's frame.
+            const bool asks = PeekProcessorMemory(*machine_, 0x6000) == 0x81 &&
+                              PeekProcessorMemory(*machine_, 0x6001) == 0xDE;
+            askedSince_ = asks ? (askedSince_ < 0 ? frames_ : askedSince_) : -1;
+            if (asks && frames_ - askedSince_ == kResetDelayFrames) PressResetInRun(*machine_);
+        } else if (input_.ResetAt(frames_)) {
+            PressResetInRun(*machine_);
+        }
         // Text verdicts are read a few times a second; the status byte every frame.
         if (rom_.read == "6000" || frames_ % 8 == 0) verdict_ = ReadVerdict(*machine_, rom_);
         if (verdict_ || frames_ >= rom_.frames) machine_->Running = false;
@@ -157,7 +167,9 @@ private:
     const TestRom& rom_;
     InputScript input_;
     Machine* machine_ = nullptr;
+    static constexpr int64_t kResetDelayFrames = 12;  // 200 ms
     int64_t frames_ = 0;
+    int64_t askedSince_ = -1;  // the frame the cartridge started asking for reset
     uint8_t buttons_ = 0;
     std::optional<std::string> verdict_;
 };

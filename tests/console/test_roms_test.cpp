@@ -13,8 +13,8 @@
 
 namespace {
 
-// The suites the console model passes in full (one cartridge, power_up_palette, expects one
-// particular console's power-on colours and is left out).
+// The suites the console model passes in full (kLeftOut: power_up_palette expects one
+// particular console's power-on colours).
 const char* const kSuites[] = {
     "instr_test-v5",
     "instr_misc",
@@ -32,6 +32,12 @@ const char* const kSuites[] = {
     "sprite_hit_tests_2005.10.05",
     "sprite_overflow_tests",
     "blargg_ppu_tests_2005.09.15b",
+    // The sound unit's timing and interrupts.
+    "apu_test",
+    "blargg_apu_2005.07.30",
+    "apu_reset",
+    "cpu_interrupts_v2",
+    "instr_timing",
 };
 const char* const kLeftOut[] = {"blargg_ppu_tests_2005.09.15b/power_up_palette"};
 
