@@ -1,5 +1,6 @@
-// The picture unit's time: RunTo, one dot at a time, with idle stretches skipped in O(1) and
-// whole visible lines handed to RenderVisibleLine (picture_unit_lines.cpp).
+// The picture unit's time: RunTo, and the dot-by-dot path that is the reference for the faster
+// ones. Idle stretches are skipped in O(1); visible lines go to the whole-line and tile-group
+// paths of picture_unit_lines.cpp where the call spans them.
 #include <algorithm>
 #include <cstring>
 

@@ -1,9 +1,11 @@
-// A whole visible line with rendering on, in a few tight loops: the same fetches (and A12 changes,
-// with their dots) in the same order as the dot-by-dot path, the same pixels, flags and end state.
-// The processor cannot touch the registers within one RunTo, so the mask, control and palette
-// stand still for the whole line.
+// Visible lines with rendering on in blocks: a whole line in a few tight loops, or a partial line
+// as tile groups (8 dots) and the sprite-fetch and prefetch stretches. Each block makes the same
+// fetches (and A12 changes, with their dots) in the same order as the dot-by-dot path and leaves
+// the same pixels, flags and state. The processor cannot touch the registers within one RunTo, so
+// the mask, control and palette stand still for the whole block.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "console_ppu/picture_unit.h"
@@ -27,6 +29,7 @@ constexpr std::array<uint64_t, 256> SpreadBits() {
 constexpr std::array<uint64_t, 256> kSpread = SpreadBits();
 
 // 8 pixels of a tile: pattern bits | palette << 2, 0 where the pattern is transparent.
+static_assert(std::endian::native == std::endian::little, "the lowest byte is the first pixel");
 inline void DecodeTile(uint8_t* out, uint8_t low, uint8_t high, uint8_t attribute) {
     const uint64_t lowBits = kSpread[low];
     const uint64_t highBits = kSpread[high];
@@ -140,14 +143,16 @@ void PictureUnit::RenderGroupSpan(int end) {
     // The pixel of dot from + i reads the shifters after i more shifts.
     uint8_t background[8];
     const int count = to - from;
+    // Locals: the byte stores below could alias the state and force reloads.
+    const unsigned low = State.PatternShiftLow, high = State.PatternShiftHigh;
+    const unsigned paletteLow = State.AttributeShiftLow, paletteHigh = State.AttributeShiftHigh;
+    const int fineX = State.FineX;
     for (int i = 0; i < count; ++i) {
-        const int bit = 15 - State.FineX - i;
-        const int pixel =
-            ((State.PatternShiftLow >> bit) & 1) | (((State.PatternShiftHigh >> bit) & 1) << 1);
-        background[i] =
-            pixel ? static_cast<uint8_t>(pixel | (((State.AttributeShiftLow >> bit) & 1) << 2) |
-                                         (((State.AttributeShiftHigh >> bit) & 1) << 3))
-                  : 0;
+        const int bit = 15 - fineX - i;
+        const unsigned pixel = ((low >> bit) & 1) | (((high >> bit) & 1) << 1);
+        background[i] = pixel ? static_cast<uint8_t>(pixel | (((paletteLow >> bit) & 1) << 2) |
+                                                     (((paletteHigh >> bit) & 1) << 3))
+                              : 0;
     }
     ComposePixels(from - 1, to - 1, background);
     shift(count - 1);

@@ -210,8 +210,8 @@ inline void PictureUnit::OutputPixel(int x) {
     if ((mask & kMaskSprites) && (x >= 8 || (mask & kMaskSpritesLeft))) {
         const uint8_t sprite = State.SpriteLine[x];
         if (sprite != 0) {
-            // Sprite 0 hit: both opaque, never at x=255; both layers are shown here already.
-            if ((sprite & kSpriteZero) && colour != 0 && x != 255 && (mask & kMaskBackground)) {
+            // Sprite 0 hit: both opaque (so both shown here), never at x=255.
+            if ((sprite & kSpriteZero) && colour != 0 && x != 255) {
                 State.Status |= kStatusSpriteZeroHit;
             }
             if (colour == 0 || !(sprite & kSpriteBehind)) colour = sprite & kSpriteColour;

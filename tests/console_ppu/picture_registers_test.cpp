@@ -88,6 +88,20 @@ TEST(PictureRegisters, ReadsAreBufferedExceptPaletteReadsWhichFillTheBufferFromB
     EXPECT_EQ(board.Unit.State.V, 0x3440);
 }
 
+TEST(PictureRegisters, DataAccessWhileRenderingStepsCoarseXAndYInsteadOfTheIncrement) {
+    PictureBoard board;
+    board.Settle();
+    board.Write(0, 0x04);  // +32 would apply outside rendering
+    board.Write(1, 0x08);
+    board.RunUntil(10, 260);  // after the horizontal copy, before the next line's fetches
+    const uint16_t v = board.Unit.State.V;
+    board.Read(7);
+    const uint16_t coarseX = static_cast<uint16_t>(((v & 0x1F) + 1) & 0x1F);
+    const uint16_t expected =
+        static_cast<uint16_t>((v & ~0x701F) | coarseX | ((v & 0x7000) + 0x1000));
+    EXPECT_EQ(board.Unit.State.V, expected);
+}
+
 TEST(PictureRegisters, PaletteMirrorsAndWidth) {
     PictureBoard board;
     board.Settle();
