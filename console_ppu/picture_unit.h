@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 struct PictureUnitState {
     // Time: dots since power-on, and the position of the next dot to execute.
@@ -67,6 +68,7 @@ struct PictureUnitState {
 
     bool operator==(const PictureUnitState&) const = default;
 };
+static_assert(std::is_trivially_copyable_v<PictureUnitState>);
 
 enum SpriteEvalPhase : uint8_t {
     kEvalScan = 0,      // looking for in-range sprites, fewer than 8 found
@@ -130,6 +132,7 @@ private:
     void RenderVisibleLine();
     void RenderGroupSpan(int end);
     void FetchSpriteStretch();
+    void FetchSpriteSpan(int end);
     void PrefetchStretch();
     void ComposePixels(int fromX, int toX, const uint8_t* shown);
     void VisibleDot(int dot);

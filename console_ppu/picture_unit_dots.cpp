@@ -23,6 +23,8 @@ void PictureUnit::RunTo(uint64_t target) {
                 RenderGroupSpan(static_cast<int>(std::min<uint64_t>(room, 256) + dot));
             } else if (dot == 257 && room >= 64) {
                 FetchSpriteStretch();
+            } else if (dot >= 257 && dot <= 320) {
+                FetchSpriteSpan(static_cast<int>(std::min<uint64_t>(room, 64) + dot));
             } else if (dot == 321 && room >= 20) {
                 PrefetchStretch();
             } else {
@@ -175,6 +177,25 @@ void PictureUnit::VisibleDot(int dot) {
         if (dot == 337) ReloadShifters();
         FetchName(at);  // two unused name table fetches
     }
+}
+
+// Dots of 257-320 of a visible line up to `end`, one at a time without the per-dot dispatch.
+void PictureUnit::FetchSpriteSpan(int end) {
+    const int to = std::min(end, 321);
+    for (int dot = State.Dot; dot < to; ++dot) {
+        if (dot == 257) {
+            State.PatternShiftLow = static_cast<uint16_t>(State.PatternShiftLow << 1);
+            State.PatternShiftHigh = static_cast<uint16_t>(State.PatternShiftHigh << 1);
+            State.AttributeShiftLow = static_cast<uint16_t>(State.AttributeShiftLow << 1);
+            State.AttributeShiftHigh = static_cast<uint16_t>(State.AttributeShiftHigh << 1);
+            ReloadShifters();
+            State.V =
+                static_cast<uint16_t>((State.V & ~kHorizontalBits) | (State.T & kHorizontalBits));
+        }
+        SpriteFetchDot(dot, true);
+        ++State.Dots;
+    }
+    State.Dot = static_cast<uint16_t>(to);
 }
 
 void PictureUnit::PreRenderDot(int dot) {
