@@ -97,7 +97,12 @@ uint8_t ConsoleMachine::PeekPicture(uint16_t address) const {
 }
 
 uint32_t ConsoleMachine::SoundFrameCycle() const {
-    return static_cast<uint32_t>(cycle_ - frameStartCycle_);
+    // A console frame is 341 * 262 / 3 processor cycles; the sound units count a frame as the
+    // band model's lines.
+    constexpr uint64_t kFrameDots = 341 * 262;
+    constexpr uint64_t kSoundFrame = kLinesPerFrame * kCyclesPerLine;
+    return static_cast<uint32_t>((cycle_ - frameStartCycle_) * kDotsPerCycle * kSoundFrame /
+                                 kFrameDots);
 }
 
 // --- Events ---------------------------------------------------------------------------------

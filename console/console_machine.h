@@ -30,6 +30,9 @@ public:
     void Run(std::FILE* trace) override;
     uint8_t PeekPicture(uint16_t address) const override;
     uint32_t SoundFrameCycle() const override;
+    size_t StateSize() const override;
+    void SaveState(std::span<uint8_t> out) const override;
+    bool LoadState(std::span<const uint8_t> in) override;
 
     // --- The processor's bus: one call, one cycle ----------------------------------------------
     // Memory map: $0000-$1FFF work RAM (2 KB, four times); $2000-$3FFF the picture unit's eight
@@ -125,6 +128,9 @@ private:
     static void BoardA12(void* context, bool high, uint64_t dot);
     void DoReset();
     void TraceInstruction(std::FILE* trace);
+    // Every field of the state in one list, for saving and loading alike.
+    template <class Self, class Field>
+    static void VisitState(Self& self, Field&& field);
 
     Machine& machine_;
     ConsoleCpu<ConsoleMachine> cpu_;

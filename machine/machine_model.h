@@ -4,8 +4,10 @@
 // instead, over the same memories, cartridge, joypads, sound and host.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string_view>
 
 // Which model a cartridge starts in (chosen before StartLoadedCartridge).
@@ -30,6 +32,14 @@ public:
     // A picture-unit address ($0000-$3FFF) as a debugger sees it, without side effects. (The
     // processor's memory is the machine's in both models: PeekProcessorMemory.)
     virtual uint8_t PeekPicture(uint16_t address) const = 0;
-    // Processor cycles since the frame's message pump, for sound-register writes.
+    // Cycles since the frame's message pump, for sound-register writes, on the band model's
+    // scale (kLinesPerFrame * kCyclesPerLine a frame), which the sound units work in.
     virtual uint32_t SoundFrameCycle() const = 0;
+    // The model's own state beside the machine's memories and mapper (which a state file keeps
+    // for both models): its size, a copy of it, and a load that checks every value an index or
+    // a length depends on and changes nothing when it returns false. Saved and loaded between
+    // frames (at a message pump or outside a run).
+    virtual size_t StateSize() const = 0;
+    virtual void SaveState(std::span<uint8_t> out) const = 0;
+    virtual bool LoadState(std::span<const uint8_t> in) = 0;
 };

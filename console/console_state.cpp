@@ -1,0 +1,84 @@
+// The console model's state for save states and rewind: the chips' state blocks and the bus's
+// own fields, byte for byte in one list. Nothing in it is a pointer (the wiring is rebuilt
+// from the machine); a load checks every value that indexes an array before it takes any.
+#include <cstring>
+
+#include "console/console_machine.h"
+
+template <class Self, class Field>
+void ConsoleMachine::VisitState(Self& self, Field&& field) {
+    field(self.cpu_.State);
+    field(self.ppu_.State);
+    field(self.apu_.State);
+    field(self.board_.State);
+    field(self.cycle_);
+    field(self.frameStartCycle_);
+    field(self.vblankEndDot_);
+    field(self.dataBus_);
+    field(self.dmaPending_);
+    field(self.spriteDmaPending_);
+    field(self.spriteDmaPage_);
+    field(self.strobe_);
+    field(self.padShift_);
+    field(self.lastPadRead_);
+}
+
+size_t ConsoleMachine::StateSize() const {
+    size_t size = 0;
+    VisitState(*this, [&](const auto& value) { size += sizeof value; });
+    return size;
+}
+
+void ConsoleMachine::SaveState(std::span<uint8_t> out) const {
+    size_t at = 0;
+    VisitState(*this, [&](const auto& value) {
+        if (at + sizeof value <= out.size()) std::memcpy(out.data() + at, &value, sizeof value);
+        at += sizeof value;
+    });
+}
+
+namespace {
+
+bool ValidPicture(const PictureUnitState& s) {
+    return s.Line < 262 && s.Dot < 341 && s.FineX < 8 && s.CurrentSlot < 4 && s.SlotCount <= 4 &&
+           s.EvalPhase <= kEvalDone && s.EvalCopy <= 3 && s.EvalFound <= 8 &&
+           s.EvalIndex + s.EvalCopy <= sizeof s.SecondaryOam;
+}
+
+bool ValidSound(const SoundUnitState& s) {
+    return s.FrameMode < 2 && s.FrameStep < sound_bits::kFrameSteps && s.SampleRate < 16;
+}
+
+bool ValidBoard(const ConsoleBoardState& s) {
+    return s.OneScreen >= -1 && s.OneScreen <= 1;
+}
+
+}  // namespace
+
+bool ConsoleMachine::LoadState(std::span<const uint8_t> in) {
+    if (in.size() != StateSize()) return false;
+    // Into a copy first: a refused state leaves the running one as it was.
+    ConsoleMachine loaded(machine_, board_);
+    size_t at = 0;
+    VisitState(loaded, [&](auto& value) {
+        std::memcpy(&value, in.data() + at, sizeof value);
+        at += sizeof value;
+    });
+    if (!ValidPicture(loaded.ppu_.State) || !ValidSound(loaded.apu_.State) ||
+        !ValidBoard(loaded.board_.State)) {
+        return false;
+    }
+    at = 0;
+    VisitState(*this, [&](auto& value) {
+        std::memcpy(&value, in.data() + at, sizeof value);
+        at += sizeof value;
+    });
+    // The wiring follows the loaded memories and banks; the schedule starts afresh.
+    WireNameTables();
+    resetPending_ = false;
+    haltLogged_ = cpu_.State.Halted;
+    vblankDot_ = ppu_.NextVblankDot();
+    UpdateLines();
+    Schedule();
+    return true;
+}
