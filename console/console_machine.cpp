@@ -72,6 +72,8 @@ void ConsoleMachine::Run(std::FILE* trace) {
         if (trace != nullptr) [[unlikely]]
             TraceInstruction(trace);
         cpu_.Step();
+        if (frameEnded_) [[unlikely]]
+            FinishFrame();
         if (cpu_.State.Halted && !haltLogged_) [[unlikely]] {
             char line[64];
             std::snprintf(line, sizeof line, "Processor halted by opcode $%02X at $%04X.",
@@ -149,10 +151,19 @@ void ConsoleMachine::Schedule() {
     nextEvent_ = std::max(next, cycle_ + 1);  // this cycle's end has been handled
 }
 
-// The picture unit has just entered vertical blank: the frame is complete.
+// The picture unit has just entered vertical blank: the frame is complete. Its end is handled
+// once the instruction under way is done.
 void ConsoleMachine::EndFrame() {
     vblankEndDot_ = vblankDot_ + kVblankDots;
     vblankDot_ = ppu_.NextVblankDot();
+    frameEnded_ = true;
+}
+
+// After the instruction in which the frame ended: the picture goes out, the joypads are
+// sampled and the host's message pump runs, at an instruction boundary, so that whatever the
+// pump does (save or load a state, reset, stop) finds the processor between two instructions.
+void ConsoleMachine::FinishFrame() {
+    frameEnded_ = false;
     Machine& m = machine_;
     if (m.FrameSkip > 0) {
         --m.FrameSkip;

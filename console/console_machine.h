@@ -112,6 +112,7 @@ private:
     void CatchUpSound();
     void Schedule();
     void EndFrame();
+    void FinishFrame();
     void UpdateLines();
 
     uint8_t ReadOther(uint16_t address);
@@ -149,6 +150,7 @@ private:
     bool dmaPending_ = false;  // a DMA unit wants the bus at the processor's next read
     bool spriteDmaPending_ = false;
     uint8_t spriteDmaPage_ = 0;
+    bool frameEnded_ = false;    // vertical blank began: FinishFrame after this instruction
     bool stop_ = false;          // the host cleared Running: leave Run after this instruction
     bool resetPending_ = false;  // the reset button, taken at the next instruction boundary
     bool haltLogged_ = false;

@@ -13,6 +13,7 @@ void ConsoleMachine::VisitState(Self& self, Field&& field) {
     field(self.board_.State);
     field(self.cycle_);
     field(self.frameStartCycle_);
+    field(self.frameEnded_);
     field(self.vblankEndDot_);
     field(self.dataBus_);
     field(self.dmaPending_);
