@@ -15,11 +15,10 @@ bool StartLoadedCartridge(Machine& machine) {
     if (!PrepareCartridge(machine)) return false;
     if (machine.Sound == nullptr) machine.Sound = &MidiSound();
     machine.ResetMachine();
+    machine.RetiredModel = std::move(machine.Model);
     if (machine.ModelKind == MachineModelKind::Console) {
         machine.Model = MakeConsoleModel(machine, ConsoleBoardFor(machine));
         machine.Model->PowerOn();
-    } else {
-        machine.Model.reset();
     }
     machine.Log("6502 engine started.");
     machine.MidiOut = std::make_unique<MidiHandle>(0);

@@ -37,6 +37,8 @@ struct ConsoleBoardState {
     bool CounterEnabled = false;
     uint64_t CounterCycle = 0;  // the cycle the counter has been run to
     uint8_t Extra[16] = {};     // board registers that the band model's mapper state lacks
+    uint16_t ChrBanks[8] = {};  // 1 KB character banks as the board's registers hold them
+    bool RegistersAt6000 = false;  // Write also hears $6000-$7FFF (mapper 16's FCG chips)
 };
 static_assert(std::is_trivially_copyable_v<ConsoleBoardState>);
 

@@ -186,7 +186,8 @@ void ConsoleMachine::FinishFrame() {
     m.InMessagePump = true;
     m.host.PumpMessages();
     m.InMessagePump = false;
-    if (!m.Running) stop_ = true;
+    // A cartridge started in the pump: this model is retired, and its run ends here.
+    if (!m.Running || m.Model.get() != this) stop_ = true;
 }
 
 // --- Ports ----------------------------------------------------------------------------------
@@ -225,6 +226,8 @@ void ConsoleMachine::WriteOther(uint16_t address, uint8_t value) {
         }
     } else if (address < 0x8000) {
         machine_.SaveRam[address & 0x1FFF] = value;
+        if (board_.State.RegistersAt6000) [[unlikely]]
+            WriteBoard(address, value);
     } else {
         WriteBoard(address, value);
     }

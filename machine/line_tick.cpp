@@ -55,7 +55,8 @@ LineEvent Machine::LineTick() {
         if (RunGeneration != generation) {
             result = RunGeneration == StateRunGeneration ? StateLineEvent : leNone;
         }
-        if (!Running) result = leStop;
+        // A cartridge started in the console model from the pump: this loop is not its run.
+        if (!Running || Model) result = leStop;
     }
     return result;
 }

@@ -128,6 +128,10 @@ public:
     // the band model, which is this class itself).
     MachineModelKind ModelKind = MachineModelKind::Bands;
     std::unique_ptr<MachineModel> Model;
+    // The model a start replaced, kept until the next start: a start from inside the message
+    // pump happens while the old model's run loop is still below on the stack, and that loop
+    // must be able to see that it is no longer the machine's model and return.
+    std::unique_ptr<MachineModel> RetiredModel;
 
     // --- Smooth drawing ---------------------------------------------------------------------
     // Stored setting "DrawEveryFrame": draw and present every frame instead of one in three.
