@@ -130,7 +130,7 @@ private:
     void StepDot();
     void RunIdle(uint64_t target);
     void RenderVisibleLine();
-    void RenderGroupSpan(int end);
+    void RenderSpan(int end);
     void FetchSpriteStretch();
     void FetchSpriteSpan(int end);
     void PrefetchStretch();
@@ -149,6 +149,7 @@ private:
     void FetchPatternLow(uint64_t dot);
     void FetchPatternHigh(uint64_t dot);
     void ReloadShifters();
+    void ShiftBackground(int count);
     void IncrementCoarseX();
     void IncrementY();
     void SpriteFetchDot(int dot, bool loadUnits);

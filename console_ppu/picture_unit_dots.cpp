@@ -20,7 +20,7 @@ void PictureUnit::RunTo(uint64_t target) {
             if (dot == 0 && room >= kDotsPerLine) {
                 RenderVisibleLine();
             } else if (dot >= 1 && dot <= 256) {
-                RenderGroupSpan(static_cast<int>(std::min<uint64_t>(room, 256) + dot));
+                RenderSpan(static_cast<int>(std::min<uint64_t>(room, 256) + dot));
             } else if (dot == 257 && room >= 64) {
                 FetchSpriteStretch();
             } else if (dot >= 257 && dot <= 320) {
@@ -123,12 +123,7 @@ static inline bool ShiftsAt(int dot) {
 
 void PictureUnit::VisibleDot(int dot) {
     if (dot == 0) return;
-    if (ShiftsAt(dot)) {
-        State.PatternShiftLow = static_cast<uint16_t>(State.PatternShiftLow << 1);
-        State.PatternShiftHigh = static_cast<uint16_t>(State.PatternShiftHigh << 1);
-        State.AttributeShiftLow = static_cast<uint16_t>(State.AttributeShiftLow << 1);
-        State.AttributeShiftHigh = static_cast<uint16_t>(State.AttributeShiftHigh << 1);
-    }
+    if (ShiftsAt(dot)) ShiftBackground(1);
     const uint64_t at = State.Dots;
     if (dot <= 256) {
         switch ((dot - 1) & 7) {
@@ -184,10 +179,7 @@ void PictureUnit::FetchSpriteSpan(int end) {
     const int to = std::min(end, 321);
     for (int dot = State.Dot; dot < to; ++dot) {
         if (dot == 257) {
-            State.PatternShiftLow = static_cast<uint16_t>(State.PatternShiftLow << 1);
-            State.PatternShiftHigh = static_cast<uint16_t>(State.PatternShiftHigh << 1);
-            State.AttributeShiftLow = static_cast<uint16_t>(State.AttributeShiftLow << 1);
-            State.AttributeShiftHigh = static_cast<uint16_t>(State.AttributeShiftHigh << 1);
+            ShiftBackground(1);
             ReloadShifters();
             State.V =
                 static_cast<uint16_t>((State.V & ~kHorizontalBits) | (State.T & kHorizontalBits));
@@ -204,77 +196,4 @@ void PictureUnit::PreRenderDot(int dot) {
         State.V = static_cast<uint16_t>((State.V & ~kVerticalBits) | (State.T & kVerticalBits));
     }
     VisibleDot(dot);
-}
-
-// Sprite evaluation, dots 1-256 of a visible line: secondary OAM cleared to $FF (1-64), then OAM
-// read on odd dots and the byte written to secondary OAM on even dots (65-256).
-void PictureUnit::EvaluateStep(int dot) {
-    if (dot <= 64) {
-        State.OamLatch = 0xFF;
-        if ((dot & 1) == 0) State.SecondaryOam[(dot >> 1) - 1] = 0xFF;
-        return;
-    }
-    if (dot == 65) {
-        State.EvalIndex = 0;
-        State.EvalCopy = 0;
-        State.EvalFound = 0;
-        State.EvalPhase = kEvalScan;
-        State.SpriteZeroNext = false;
-    }
-    if (dot & 1) {
-        State.OamLatch = Oam[State.OamAddress];
-        return;
-    }
-    const uint8_t value = State.OamLatch;
-    const int height = (State.Control & kControlTallSprites) ? 16 : 8;
-    const int row = State.Line - value;
-    const bool inRange = row >= 0 && row < height;
-    const unsigned address = State.OamAddress;
-    switch (State.EvalPhase) {
-        case kEvalScan:
-            State.SecondaryOam[State.EvalIndex] = value;
-            if (State.EvalCopy > 0) {
-                ++State.EvalIndex;
-                --State.EvalCopy;
-                State.OamAddress = static_cast<uint8_t>(address + 1);
-                if (State.EvalCopy == 0) {
-                    ++State.EvalFound;
-                    if (address + 1 > 0xFF) {
-                        State.EvalPhase = kEvalDone;
-                    } else if (State.EvalFound == 8) {
-                        State.EvalPhase = kEvalOverflow;
-                    }
-                }
-            } else if (inRange) {
-                if (dot == 66) State.SpriteZeroNext = true;
-                ++State.EvalIndex;
-                State.EvalCopy = 3;
-                State.OamAddress = static_cast<uint8_t>(address + 1);
-            } else {
-                State.OamAddress = static_cast<uint8_t>(address + 4);
-                if (address >= 0xFC) State.EvalPhase = kEvalDone;
-            }
-            break;
-        case kEvalOverflow:
-            if (State.EvalCopy > 0) {
-                --State.EvalCopy;
-                State.OamAddress = static_cast<uint8_t>(address + 1);
-                if (State.EvalCopy == 0 || address + 1 > 0xFF) {
-                    State.EvalCopy = 0;
-                    State.EvalPhase = kEvalDone;
-                }
-            } else if (inRange) {
-                State.Status |= kStatusOverflow;
-                State.EvalCopy = 3;
-                State.OamAddress = static_cast<uint8_t>(address + 1);
-            } else {
-                // The hardware bug: the sprite index and the byte index both step, so later
-                // sprites are tested by their tile, attribute or X byte.
-                State.OamAddress =
-                    static_cast<uint8_t>(((address + 4) & 0xFC) | ((address + 1) & 3));
-                if (address >= 0xFC) State.EvalPhase = kEvalDone;
-            }
-            break;
-        default: State.OamAddress = static_cast<uint8_t>(address + 4); break;
-    }
 }

@@ -124,66 +124,62 @@ void PictureUnit::ComposePixels(int fromX, int toX, const uint8_t* shown) {
     }
 }
 
-// Dots of one tile group (8k+1 to 8k+8) of a visible line, from the next dot up to `end`: the
-// shifters shift (and reload on 8k+1 past the first tile), the pixels, the fetches that fall in
-// the span, the sprite evaluation steps.
-void PictureUnit::RenderGroupSpan(int end) {
+// Dots 1-256 of a visible line, from the next dot up to `end`, tile group by tile group: the
+// shifters shift (and reload on 8k+1 past the first tile), the fetches that fall in the span;
+// then the pixels and the sprite evaluation steps of the span.
+void PictureUnit::RenderSpan(int end) {
     const int from = State.Dot;
-    const int group = ((from - 1) & ~7) + 1;
-    const int to = std::min(end, group + 8);
+    const int to = std::min(end, 257);
     const uint64_t at = State.Dots;
-    auto shift = [this](int count) {
-        State.PatternShiftLow = static_cast<uint16_t>(State.PatternShiftLow << count);
-        State.PatternShiftHigh = static_cast<uint16_t>(State.PatternShiftHigh << count);
-        State.AttributeShiftLow = static_cast<uint16_t>(State.AttributeShiftLow << count);
-        State.AttributeShiftHigh = static_cast<uint16_t>(State.AttributeShiftHigh << count);
-    };
-    if (from >= 2) shift(1);
-    if (from == group && from >= 9) ReloadShifters();
-    // The pixel of dot from + i reads the shifters after i more shifts.
-    uint8_t background[8];
-    const int count = to - from;
-    // Locals: the byte stores below could alias the state and force reloads.
-    const unsigned low = State.PatternShiftLow, high = State.PatternShiftHigh;
-    const unsigned paletteLow = State.AttributeShiftLow, paletteHigh = State.AttributeShiftHigh;
     const int fineX = State.FineX;
-    for (int i = 0; i < count; ++i) {
-        const int bit = 15 - fineX - i;
-        const unsigned pixel = ((low >> bit) & 1) | (((high >> bit) & 1) << 1);
-        background[i] = pixel ? static_cast<uint8_t>(pixel | (((paletteLow >> bit) & 1) << 2) |
-                                                     (((paletteHigh >> bit) & 1) << 3))
-                              : 0;
+    uint8_t background[256] = {};  // only the span is read; zeroed for the compiler
+    for (int dot = from; dot < to;) {
+        const int group = ((dot - 1) & ~7) + 1;
+        const int groupEnd = std::min(to, group + 8);
+        if (dot >= 2) ShiftBackground(1);
+        if (dot == group && dot >= 9) ReloadShifters();
+        // The pixel of dot + i reads the shifters after i more shifts. Locals: the byte stores
+        // could alias the state and force reloads.
+        const unsigned low = State.PatternShiftLow, high = State.PatternShiftHigh;
+        const unsigned paletteLow = State.AttributeShiftLow;
+        const unsigned paletteHigh = State.AttributeShiftHigh;
+        const int count = groupEnd - dot;
+        uint8_t* out = &background[dot - from];
+        for (int i = 0; i < count; ++i) {
+            const int bit = 15 - fineX - i;
+            const unsigned pixel = ((low >> bit) & 1) | (((high >> bit) & 1) << 1);
+            out[i] = pixel ? static_cast<uint8_t>(pixel | (((paletteLow >> bit) & 1) << 2) |
+                                                  (((paletteHigh >> bit) & 1) << 3))
+                           : 0;
+        }
+        ShiftBackground(count - 1);
+        for (int d = dot; d < groupEnd; ++d) {
+            const uint64_t when = at + static_cast<uint64_t>(d - from);
+            switch (d - group) {
+                case 0: FetchName(when); break;
+                case 2: FetchAttribute(when); break;
+                case 4: FetchPatternLow(when); break;
+                case 6: FetchPatternHigh(when); break;
+                case 7:
+                    IncrementCoarseX();
+                    if (d == 256) IncrementY();
+                    break;
+                default: break;
+            }
+        }
+        dot = groupEnd;
     }
     ComposePixels(from - 1, to - 1, background);
-    shift(count - 1);
-
-    for (int dot = from; dot < to; ++dot) {
-        const uint64_t when = at + static_cast<uint64_t>(dot - from);
-        switch (dot - group) {
-            case 0: FetchName(when); break;
-            case 2: FetchAttribute(when); break;
-            case 4: FetchPatternLow(when); break;
-            case 6: FetchPatternHigh(when); break;
-            case 7:
-                IncrementCoarseX();
-                if (dot == 256) IncrementY();
-                break;
-            default: break;
-        }
-        EvaluateStep(dot);
-    }
+    for (int dot = from; dot < to; ++dot) EvaluateStep(dot);
     State.Dot = static_cast<uint16_t>(to);
-    State.Dots = at + static_cast<uint64_t>(count);
+    State.Dots = at + static_cast<uint64_t>(to - from);
 }
 
 // Dots 257-320 of a visible line: the shift and reload of 257, the horizontal copy, then the
 // sprite fetches for the next line.
 void PictureUnit::FetchSpriteStretch() {
     const uint64_t base = State.Dots - 257;
-    State.PatternShiftLow = static_cast<uint16_t>(State.PatternShiftLow << 1);
-    State.PatternShiftHigh = static_cast<uint16_t>(State.PatternShiftHigh << 1);
-    State.AttributeShiftLow = static_cast<uint16_t>(State.AttributeShiftLow << 1);
-    State.AttributeShiftHigh = static_cast<uint16_t>(State.AttributeShiftHigh << 1);
+    ShiftBackground(1);
     ReloadShifters();
     State.V = static_cast<uint16_t>((State.V & ~kHorizontalBits) | (State.T & kHorizontalBits));
     std::memset(State.SpriteLine, 0, sizeof State.SpriteLine);

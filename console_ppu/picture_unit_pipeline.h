@@ -86,6 +86,13 @@ inline void PictureUnit::ReloadShifters() {
                                                      ((State.AttributeLatch & 2) ? 0xFF : 0));
 }
 
+inline void PictureUnit::ShiftBackground(int count) {
+    State.PatternShiftLow = static_cast<uint16_t>(State.PatternShiftLow << count);
+    State.PatternShiftHigh = static_cast<uint16_t>(State.PatternShiftHigh << count);
+    State.AttributeShiftLow = static_cast<uint16_t>(State.AttributeShiftLow << count);
+    State.AttributeShiftHigh = static_cast<uint16_t>(State.AttributeShiftHigh << count);
+}
+
 inline void PictureUnit::IncrementCoarseX() {
     if ((State.V & picture_bits::kCoarseX) == picture_bits::kCoarseX) {
         State.V =
@@ -221,5 +228,79 @@ inline void PictureUnit::OutputPixel(int x) {
         const uint8_t greyscale = (mask & kMaskGreyscale) ? 0x30 : 0x3F;
         const uint8_t value = State.Palette[(colour & 3) ? colour : 0];
         Picture[State.Line][x] = static_cast<uint8_t>((value & greyscale) | State.CurrentSlot << 6);
+    }
+}
+
+// Sprite evaluation, dots 1-256 of a visible line: secondary OAM cleared to $FF (1-64), then OAM
+// read on odd dots and the byte written to secondary OAM on even dots (65-256).
+inline void PictureUnit::EvaluateStep(int dot) {
+    using namespace picture_bits;
+    if (dot <= 64) {
+        State.OamLatch = 0xFF;
+        if ((dot & 1) == 0) State.SecondaryOam[(dot >> 1) - 1] = 0xFF;
+        return;
+    }
+    if (dot == 65) {
+        State.EvalIndex = 0;
+        State.EvalCopy = 0;
+        State.EvalFound = 0;
+        State.EvalPhase = kEvalScan;
+        State.SpriteZeroNext = false;
+    }
+    if (dot & 1) {
+        State.OamLatch = Oam[State.OamAddress];
+        return;
+    }
+    const uint8_t value = State.OamLatch;
+    const int height = (State.Control & kControlTallSprites) ? 16 : 8;
+    const int row = State.Line - value;
+    const bool inRange = row >= 0 && row < height;
+    const unsigned address = State.OamAddress;
+    switch (State.EvalPhase) {
+        case kEvalScan:
+            State.SecondaryOam[State.EvalIndex] = value;
+            if (State.EvalCopy > 0) {
+                ++State.EvalIndex;
+                --State.EvalCopy;
+                State.OamAddress = static_cast<uint8_t>(address + 1);
+                if (State.EvalCopy == 0) {
+                    ++State.EvalFound;
+                    if (address + 1 > 0xFF) {
+                        State.EvalPhase = kEvalDone;
+                    } else if (State.EvalFound == 8) {
+                        State.EvalPhase = kEvalOverflow;
+                    }
+                }
+            } else if (inRange) {
+                if (dot == 66) State.SpriteZeroNext = true;
+                ++State.EvalIndex;
+                State.EvalCopy = 3;
+                State.OamAddress = static_cast<uint8_t>(address + 1);
+            } else {
+                State.OamAddress = static_cast<uint8_t>(address + 4);
+                if (address >= 0xFC) State.EvalPhase = kEvalDone;
+            }
+            break;
+        case kEvalOverflow:
+            if (State.EvalCopy > 0) {
+                --State.EvalCopy;
+                State.OamAddress = static_cast<uint8_t>(address + 1);
+                if (State.EvalCopy == 0 || address + 1 > 0xFF) {
+                    State.EvalCopy = 0;
+                    State.EvalPhase = kEvalDone;
+                }
+            } else if (inRange) {
+                State.Status |= kStatusOverflow;
+                State.EvalCopy = 3;
+                State.OamAddress = static_cast<uint8_t>(address + 1);
+            } else {
+                // The hardware bug: the sprite index and the byte index both step, so later
+                // sprites are tested by their tile, attribute or X byte.
+                State.OamAddress =
+                    static_cast<uint8_t>(((address + 4) & 0xFC) | ((address + 1) & 3));
+                if (address >= 0xFC) State.EvalPhase = kEvalDone;
+            }
+            break;
+        default: State.OamAddress = static_cast<uint8_t>(address + 4); break;
     }
 }
