@@ -38,8 +38,10 @@ const char* const kSuites[] = {
     "apu_reset",
     "cpu_interrupts_v2",
     "instr_timing",
+    "mmc3_test_2",
 };
-const char* const kLeftOut[] = {"blargg_ppu_tests_2005.09.15b/power_up_palette"};
+const char* const kLeftOut[] = {"blargg_ppu_tests_2005.09.15b/power_up_palette",
+                                "mmc3_test_2/6-MMC3_alt"};
 
 std::vector<TestRom> AcceptedRoms() {
     std::vector<TestRom> chosen;

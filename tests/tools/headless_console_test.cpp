@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "console_ppu/ntsc_palette.h"
 #include "tests/robustness/headless_process.h"
+#include "tests/tools/picture_files.h"
 
 namespace {
 
@@ -99,6 +102,27 @@ TEST_F(HeadlessConsole, TraceShowsCyclesAndDotsWithoutChangingTheRun) {
     EXPECT_TRUE(std::regex_match(lines.back(), shape)) << lines.back();
     // The reset sequence takes seven cycles before the first instruction.
     EXPECT_NE(lines[0].find(" CYC=7 "), std::string::npos) << lines[0];
+}
+
+// A console-model snapshot shows the console's colours, in the PNG and in the bitmap alike.
+TEST_F(HeadlessConsole, SnapshotsAreInTheConsolesColours) {
+    const std::string rom = Quote((kRoms / "nrom_test.nes").string());
+    ASSERT_EQ(Run("--model console --frames 30 --snapshot shot.png " + rom).status, 0);
+    fs::remove(At("nrom_test.sav"));
+    ASSERT_EQ(Run("--model console --frames 30 --snapshot shot.bmp " + rom).status, 0);
+    const IndexedPicture png = DecodePng(ReadAll(At("shot.png")));
+    const IndexedPicture bmp = ReadBmp(At("shot.bmp"));
+    ASSERT_EQ(png.width, 256);
+    ASSERT_EQ(bmp.pixels.size(), png.pixels.size());
+    const std::set<uint32_t> console(ConsoleColors().begin(), ConsoleColors().end());
+    std::set<uint32_t> shown;
+    for (size_t i = 0; i < png.pixels.size(); ++i) {
+        const uint32_t color = png.colors[png.pixels[i]] & 0xFFFFFF;
+        ASSERT_TRUE(console.count(color)) << std::hex << color << " at " << std::dec << i;
+        ASSERT_EQ(bmp.colors[bmp.pixels[i]] & 0xFFFFFF, color) << i;
+        shown.insert(color);
+    }
+    EXPECT_GT(shown.size(), 2u);  // a picture, not a blank screen
 }
 
 }  // namespace

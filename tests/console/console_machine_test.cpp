@@ -1,0 +1,138 @@
+// The console model end to end in the sanitizer run: our own cartridges, small programs for
+// what the public test cartridges leave out (a halting opcode, the joypads' serial port), and a
+// few of those cartridges, so every chip and the DMA units run under the sanitizers.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cartridge/cartridge.h"
+#include "cartridge/cartridge_start.h"
+#include "machine/machine.h"
+#include "machine/machine_run.h"
+#include "machine/memory_dump.h"
+#include "test_rom_runner.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+// Stops after a number of frames, records the log, holds joypad 1's buttons.
+class FrameHost : public Host {
+public:
+    Machine* machine = nullptr;
+    int framesLeft = 0;
+    int frames = 0;
+    uint8_t pad = 0;  // input states: up, down, left, right, A, B, Select, Start in bits 0-7
+    std::vector<std::string> log;
+    void AddLog(std::string_view line) override { log.emplace_back(line); }
+    void PumpMessages() override {
+        ++frames;
+        if (--framesLeft <= 0) machine->Running = false;
+    }
+    uint8_t PollInput1() override { return pad; }
+};
+
+struct ConsoleRun {
+    FrameHost host;
+    std::unique_ptr<Machine> machine = std::make_unique<Machine>(host);
+    ConsoleRun() {
+        host.machine = machine.get();
+        machine->ModelKind = MachineModelKind::Console;
+    }
+    void Frames(int count) {
+        host.framesLeft = count;
+        machine->Running = true;
+        RunMachine(*machine);
+    }
+};
+
+// A mapper-0 image of one 16 KB bank (at $8000 and $C000) with `code` at $C000, every vector
+// pointing there, and 8 KB of character RAM.
+std::vector<uint8_t> ProgramImage(const std::vector<uint8_t>& code) {
+    std::vector<uint8_t> image = {'N', 'E', 'S', 0x1A, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> prg(0x4000, 0xEA);
+    std::copy(code.begin(), code.end(), prg.begin());
+    for (size_t v = 0x3FFA; v < 0x4000; v += 2) {
+        prg[v] = 0x00;
+        prg[v + 1] = 0xC0;
+    }
+    image.insert(image.end(), prg.begin(), prg.end());
+    return image;
+}
+
+TEST(ConsoleModel, OurCartridgesRunFrameAfterFrame) {
+    CurrentScratchFolder folder;  // battery files land here
+    for (const auto& entry : std::filesystem::directory_iterator(ZORBEL_ROM_DIR)) {
+        if (entry.path().extension() != ".nes") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        ConsoleRun run;
+        ASSERT_TRUE(BootCartridge(*run.machine, entry.path()));
+        run.Frames(60);
+        EXPECT_EQ(run.host.frames, 60);
+        for (const std::string& line : run.host.log) {
+            EXPECT_EQ(line.find("halted"), std::string::npos) << line;
+        }
+    }
+}
+
+// A halting opcode stops the processor for good: the log says so once, and the console goes on
+// making frames.
+TEST(ConsoleModel, HaltingOpcodeStandsTheProcessorStill) {
+    ConsoleRun run;
+    const std::vector<uint8_t> image = ProgramImage({0xA9, 0x07, 0x85, 0x10, 0x02});
+    ASSERT_TRUE(LoadCartridgeImage(*run.machine, image, "halt.nes"));
+    ASSERT_TRUE(StartLoadedCartridge(*run.machine));
+    run.Frames(5);
+    EXPECT_EQ(run.host.frames, 5);
+    EXPECT_EQ(PeekProcessorMemory(*run.machine, 0x0010), 0x07);
+    int halts = 0;
+    for (const std::string& line : run.host.log) {
+        halts += line == "Processor halted by opcode $02 at $C004.";
+    }
+    EXPECT_EQ(halts, 1);
+}
+
+// The joypad's serial port: strobe, then A, B, Select, Start, Up, Down, Left, Right, then 1s;
+// the upper bits are what was last on the data bus (the address's high byte, $40).
+TEST(ConsoleModel, JoypadShiftsItsButtonsOutAfterTheStrobe) {
+    ConsoleRun run;
+    const std::vector<uint8_t> image = ProgramImage({
+        0xA9, 0x01, 0x8D, 0x16, 0x40,  // LDA #1, STA $4016: strobe on
+        0xA9, 0x00, 0x8D, 0x16, 0x40,  // LDA #0, STA $4016: strobe off, the buttons latched
+        0xA2, 0x00,                    // LDX #0
+        0xAD, 0x16, 0x40,              // loop: LDA $4016
+        0x9D, 0x00, 0x03,              // STA $0300,X
+        0xE8, 0xE0, 0x0A,              // INX, CPX #10
+        0xD0, 0xF5,                    // BNE loop
+        0x4C, 0x00, 0xC0,              // JMP $C000
+    });
+    ASSERT_TRUE(LoadCartridgeImage(*run.machine, image, "pad.nes"));
+    ASSERT_TRUE(StartLoadedCartridge(*run.machine));
+    run.host.pad = 0x01 | 0x10 | 0x80;  // up, A, Start
+    run.Frames(3);                      // sampled at a frame's end, latched by the next strobe
+    const uint8_t expected[10] = {0x41, 0x40, 0x40, 0x41, 0x41, 0x40, 0x40, 0x40, 0x41, 0x41};
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(PeekProcessorMemory(*run.machine, static_cast<uint16_t>(0x300 + i)), expected[i])
+            << "read " << i;
+    }
+}
+
+// A few public test cartridges, one per chip and the DMA, for the sanitizers.
+TEST(ConsoleModel, PublicCartridgesPassUnderTheSanitizers) {
+    CurrentScratchFolder folder;
+    const std::vector<TestRom> roms = ReadTestRomManifest();
+    ASSERT_FALSE(roms.empty()) << "no manifest at " << TestRomFolder();
+    for (const char* name : {"instr_test-v5/01-basics", "ppu_vbl_nmi/01-vbl_basics",
+                             "sprite_hit_tests_2005.10.05/01.basics", "apu_test/1-len_ctr",
+                             "cpu_dummy_writes/cpu_dummy_writes_oam"}) {
+        const auto rom = std::find_if(roms.begin(), roms.end(),
+                                      [&](const TestRom& r) { return r.name == name; });
+        ASSERT_NE(rom, roms.end()) << name;
+        EXPECT_EQ(RunTestRom(*rom), "") << name;
+    }
+}
+
+}  // namespace
