@@ -17,6 +17,7 @@ constexpr uint8_t kPowerUpPalette[32] = {
 
 constexpr uint8_t kAllBits = 0xFF;
 constexpr uint8_t kPaletteBits = 0x3F;  // palette RAM is 6 bits wide; the top two are open bus
+constexpr uint16_t kVramAddressBits = 0x7FFF;  // v is 15 bits
 
 }  // namespace
 
@@ -204,12 +205,23 @@ void PictureUnit::WriteMask(uint8_t value) {
 
 uint8_t PictureUnit::ReadPalette(uint16_t address) const {
     const uint8_t value = State.Palette[picture_pipeline::PaletteIndex(address)];
-    return (State.Mask & kMaskGreyscale) ? static_cast<uint8_t>(value & 0x30) : value;
+    return static_cast<uint8_t>(value & picture_pipeline::ColourMask(State.Mask));
 }
 
 // After a $2007 access: v steps by 1 or 32, or, while rendering, takes the coarse X and Y
-// increments that the fetches use (both at once).
-static constexpr uint16_t kVramAddressBits = 0x7FFF;
+// increments that the fetches use (both at once). Outside rendering the bus shows the access's
+// address, then v's new one (an A12 watcher sees both).
+void PictureUnit::StepAddressAfterData(uint16_t address) {
+    if (RenderingActive()) {
+        IncrementCoarseX();
+        IncrementY();
+        return;
+    }
+    SetBus(address, State.Dots);
+    State.V = static_cast<uint16_t>((State.V + ((State.Control & kControlIncrement32) ? 32 : 1)) &
+                                    kVramAddressBits);
+    SetBus(State.V & kAddressMask, State.Dots);
+}
 
 uint8_t PictureUnit::ReadData() {
     const uint16_t address = State.V & kAddressMask;
@@ -225,15 +237,7 @@ uint8_t PictureUnit::ReadData() {
         State.ReadBuffer = ReadMemory(address);
         RefreshLatch(kAllBits, value);
     }
-    if (RenderingActive()) {
-        IncrementCoarseX();
-        IncrementY();
-    } else {
-        SetBus(address, State.Dots);
-        State.V = static_cast<uint16_t>(
-            (State.V + ((State.Control & kControlIncrement32) ? 32 : 1)) & kVramAddressBits);
-        SetBus(State.V & kAddressMask, State.Dots);
-    }
+    StepAddressAfterData(address);
     return value;
 }
 
@@ -247,15 +251,7 @@ void PictureUnit::WriteData(uint8_t value) {
         State.Palette[picture_pipeline::PaletteIndex(address)] =
             static_cast<uint8_t>(value & kPaletteBits);
     }
-    if (RenderingActive()) {
-        IncrementCoarseX();
-        IncrementY();
-    } else {
-        SetBus(address, State.Dots);
-        State.V = static_cast<uint16_t>(
-            (State.V + ((State.Control & kControlIncrement32) ? 32 : 1)) & kVramAddressBits);
-        SetBus(State.V & kAddressMask, State.Dots);
-    }
+    StepAddressAfterData(address);
 }
 
 uint8_t PictureUnit::PeekMemory(uint16_t address) const {

@@ -1,7 +1,8 @@
 // The console model's picture unit (the 2C02), run dot by dot: registers $2000-$2007, the
 // background and sprite pipelines with the real fetch order, sprite evaluation, the vertical-blank
-// flag and NMI output, and the ports' decaying open bus. Whole visible lines and idle lines take
-// faster paths that leave the same state and picture as running the dots one at a time.
+// flag and NMI output, and the ports' decaying open bus. Whole visible lines, partial lines (in
+// tile groups and fetch stretches) and idle lines take faster paths that leave the same state,
+// picture and A12 changes as running the dots one at a time.
 #pragma once
 
 #include <cstdint>
@@ -119,6 +120,7 @@ private:
     // Register side (picture_unit.cpp).
     uint8_t ReadData();
     void WriteData(uint8_t value);
+    void StepAddressAfterData(uint16_t address);
     void WriteMask(uint8_t value);
     void RefreshLatch(uint8_t bits, uint8_t value);
     uint8_t DecayedLatch();

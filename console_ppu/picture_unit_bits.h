@@ -14,7 +14,9 @@ inline constexpr uint8_t kControlTallSprites = 0x20;      // 8x16 sprites
 inline constexpr uint8_t kControlNmi = 0x80;              // NMI at the start of vertical blank
 
 // $2001, the mask register.
-inline constexpr uint8_t kMaskGreyscale = 0x01;
+inline constexpr uint8_t kMaskGreyscale = 0x01;    // colours keep their brightness bits only
+inline constexpr uint8_t kGreyscaleColour = 0x30;  // what greyscale leaves of a colour index
+inline constexpr uint8_t kColourIndex = 0x3F;
 inline constexpr uint8_t kMaskBackgroundLeft = 0x02;  // background shown in the left 8 pixels
 inline constexpr uint8_t kMaskSpritesLeft = 0x04;     // sprites shown in the left 8 pixels
 inline constexpr uint8_t kMaskBackground = 0x08;

@@ -9,6 +9,12 @@
 
 namespace picture_pipeline {
 
+// The mask a colour index is ANDed with: greyscale keeps the brightness bits only.
+inline uint8_t ColourMask(uint8_t mask) {
+    return (mask & picture_bits::kMaskGreyscale) ? picture_bits::kGreyscaleColour
+                                                 : picture_bits::kColourIndex;
+}
+
 // Palette RAM index of a $3Fxx address: $3F10/$3F14/$3F18/$3F1C are $3F00/$3F04/$3F08/$3F0C.
 inline int PaletteIndex(uint16_t address) {
     int index = address & 0x1F;
@@ -225,7 +231,7 @@ inline void PictureUnit::OutputPixel(int x) {
         }
     }
     if (Picture) {
-        const uint8_t greyscale = (mask & kMaskGreyscale) ? 0x30 : 0x3F;
+        const uint8_t greyscale = picture_pipeline::ColourMask(mask);
         const uint8_t value = State.Palette[(colour & 3) ? colour : 0];
         Picture[State.Line][x] = static_cast<uint8_t>((value & greyscale) | State.CurrentSlot << 6);
     }
