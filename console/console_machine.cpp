@@ -212,7 +212,9 @@ uint8_t ConsoleMachine::ReadOther(uint16_t address) {
 
 void ConsoleMachine::WriteOther(uint16_t address, uint8_t value) {
     if (address < 0x4000) {
-        CatchUpPicture();
+        // A write lands one dot later in the cycle than a read samples: enabling rendering
+        // just before the odd frame's short line decides is then still seen in time.
+        CatchUpPictureTo(AccessDot() + kWriteLag);
         ppu_.WriteRegister(address & 7, value);
         vblankDot_ = ppu_.NextVblankDot();  // $2001 decides the odd frame's short line
         LinesMayChange();

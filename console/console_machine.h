@@ -90,6 +90,8 @@ private:
     // access: a $2002 read one dot after the flag rose still clears it before the sample (no
     // NMI), a read two dots after comes too late (NMI).
     static constexpr uint64_t kSampleLag = 1;
+    // Dots after the access dot at which a processor write reaches the picture unit.
+    static constexpr uint64_t kWriteLag = 1;
 
     // The end of every cycle: the chips catch up to the interrupt sample when something is due.
     [[gnu::always_inline]] void EndCycle() {

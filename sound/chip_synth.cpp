@@ -29,12 +29,12 @@ constexpr std::array<uint8_t, 32> kTriangleSteps = {15, 14, 13, 12, 11, 10, 9,  
 // high-pass overshoot.
 constexpr double kOutputGain = 40000;
 
-// The console's non-linear mixer, as tables: pulse by p1 + p2, the rest by triangle * 16 +
-// noise (the delta-modulation level stays 0). The filters are linear, so the tables carry the
+// The console's non-linear mixer, as tables: pulse by p1 + p2, the rest by the sample
+// channel's level, then triangle * 16 + noise. The filters are linear, so the tables carry the
 // output gain and the low-pass's input factor b, and the filters need no multiply for them.
 struct MixerTables {
     float pulse[31];
-    float tnd[16 * 16];
+    float tnd[128][16 * 16];
 };
 MixerTables BuildMixerTables() {
     const double scale = kOutputGain * FilterInputFactor();
@@ -43,16 +43,18 @@ MixerTables BuildMixerTables() {
     for (int n = 1; n < 31; ++n) {
         tables.pulse[n] = static_cast<float>(scale * 95.88 / (8128.0 / n + 100));
     }
-    for (int t = 0; t < 16; ++t) {
-        for (int n = 0; n < 16; ++n) {
-            const double sum = t / 8227.0 + n / 12241.0;
-            tables.tnd[t * 16 + n] =
-                sum == 0 ? 0.0f : static_cast<float>(scale * 159.79 / (1 / sum + 100));
+    for (int d = 0; d < 128; ++d) {
+        for (int t = 0; t < 16; ++t) {
+            for (int n = 0; n < 16; ++n) {
+                const double sum = t / 8227.0 + n / 12241.0 + d / 22638.0;
+                tables.tnd[d][t * 16 + n] =
+                    sum == 0 ? 0.0f : static_cast<float>(scale * 159.79 / (1 / sum + 100));
+            }
         }
     }
     return tables;
 }
-const MixerTables kMixer = BuildMixerTables();
+const MixerTables kMixer = BuildMixerTables();  // 128 KB, built once
 
 // Phase increment per sample, on a 32-bit phase, of a sequence that takes `cyclesPerTurn` chip
 // cycles for one turn.
@@ -125,9 +127,20 @@ void ChipSynth::Reset() {
     sequencer_ = FrameSequencer{};
     sequencer_.ticksLeft = kFourStepCycles[0] * kTicksPerCycle;
     filter_ = FilterState{};
+    sampleLevel_ = 0;
     position_ = 0;
     StartFrame();
     UpdateIncrements();
+}
+
+void ChipSynth::SampleLevel(uint8_t level, uint32_t frameCycle) {
+    RenderTo(FramePosition(frameCycle));
+    sampleLevel_ = level & 0x7F;
+}
+
+size_t ChipSynth::FramePosition(uint32_t frameCycle) const {
+    const uint32_t cycle = std::min(frameCycle, kFrameMachineCycles);
+    return static_cast<size_t>(static_cast<uint64_t>(cycle) * frameSamples_ / kFrameMachineCycles);
 }
 
 void ChipSynth::StartFrame() {
@@ -413,12 +426,14 @@ void ChipSynth::RenderRun(size_t count) {
         }
     }
     const uint8_t noiseVolume = noise_.length > 0 ? noise_.envelope.Volume() : uint8_t{0};
-    if (noiseVolume != tndMixKey_) {
-        tndMixKey_ = noiseVolume;
+    const uint32_t tndKey = noiseVolume | static_cast<uint32_t>(sampleLevel_) << 8;
+    if (tndKey != tndMixKey_) {
+        tndMixKey_ = tndKey;
+        const float* tnd = kMixer.tnd[sampleLevel_];
         for (int step = 0; step < 32; ++step) {
             const int triangle = kTriangleSteps[step] * 16;
-            tndMix_[step * 2] = kMixer.tnd[triangle + noiseVolume];  // bit 0 clear: sounding
-            tndMix_[step * 2 + 1] = kMixer.tnd[triangle];
+            tndMix_[step * 2] = tnd[triangle + noiseVolume];  // bit 0 clear: sounding
+            tndMix_[step * 2 + 1] = tnd[triangle];
         }
     }
     RunSetup run;
@@ -450,9 +465,7 @@ void ChipSynth::RenderRun(size_t count) {
 
 void ChipSynth::Write(uint16_t address, uint8_t value, uint32_t frameCycle) {
     if (address < 0x4000 || address > 0x4017) return;
-    const uint32_t cycle = std::min(frameCycle, kFrameMachineCycles);
-    RenderTo(
-        static_cast<size_t>(static_cast<uint64_t>(cycle) * frameSamples_ / kFrameMachineCycles));
+    RenderTo(FramePosition(frameCycle));
 
     const unsigned reg = address - 0x4000;
     if (reg < 8) {

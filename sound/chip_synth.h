@@ -1,7 +1,8 @@
 // The console's sound chip as sound: two pulse channels, the triangle and the noise channel,
 // mixed and filtered as the console does, at 48,000 16-bit mono samples per second. The
-// delta-modulation channel stays silent (its registers are accepted and ignored), and the frame
-// interrupt is never raised: the machine takes no sound interrupts.
+// delta-modulation channel's registers are accepted and ignored: it sounds only through the
+// output levels the console model hands over (SampleLevel), and the band model has none. The
+// frame interrupt is never raised here.
 //
 // Time is counted in emulated frames. Writes carry their position within the frame in machine
 // cycles (0 .. kFrameMachineCycles); each frame yields its share of samples, so that after N
@@ -118,6 +119,8 @@ public:
     // A write to $4000-$4017 at machine cycle `frameCycle` of the current frame: renders the
     // samples up to that moment, then applies the write. Other addresses are ignored.
     void Write(uint16_t address, uint8_t value, uint32_t frameCycle);
+    // The delta-modulation channel's output level (0-127) from machine cycle `frameCycle` on.
+    void SampleLevel(uint8_t level, uint32_t frameCycle);
     // Renders to the frame's end, copies its samples (at most `capacity`) to `out` and starts
     // the next frame. Returns the count copied.
     size_t EndFrame(int16_t* out, size_t capacity);
@@ -138,6 +141,7 @@ public:
 
 private:
     void RenderTo(size_t position);
+    size_t FramePosition(uint32_t frameCycle) const;
     void RenderRun(size_t count);
     void StepSequencer();
     void StartFrame();
@@ -159,6 +163,7 @@ private:
     uint32_t pulseMixKey_ = ~0u;
     float pulseMix_[64] = {};
     uint32_t tndMixKey_ = ~0u;
+    uint8_t sampleLevel_ = 0;  // the delta-modulation channel's output
     float tndMix_[64] = {};
 
     uint64_t frameCount_ = 0;  // frames completed

@@ -14,3 +14,7 @@ void SynthSound::EnableWrite(Machine& machine, uint8_t value) {
 void SynthSound::RegisterWrite(Machine& machine, uint16_t address, uint8_t value) {
     synth_.Write(address, value, machine.SoundFrameCycle());
 }
+
+void SynthSound::SampleLevel(Machine& machine, uint8_t level) {
+    synth_.SampleLevel(level, machine.SoundFrameCycle());
+}
