@@ -144,9 +144,8 @@ void ConsoleMachine::Schedule() {
     if (board_.NextPictureDot != nullptr) dot = std::min(dot, board_.NextPictureDot(board_, now));
     uint64_t next = std::min(CycleAtDot(dot), apu_.NextEventCycle());
     // A sample fetch halts the processor from its cycle on: look one cycle before.
-    if (apu_.State.SampleFetchPending && apu_.State.SampleFetchCycle != kNoCycle) {
-        next = std::min(next, std::max(apu_.State.SampleFetchCycle, uint64_t{1}) - 1);
-    }
+    const uint64_t fetch = apu_.DmcFetchCycle();
+    if (fetch != kNoCycle) next = std::min(next, std::max(fetch, uint64_t{1}) - 1);
     if (board_.NextEventCycle != nullptr) next = std::min(next, board_.NextEventCycle(board_));
     nextEvent_ = std::max(next, cycle_ + 1);  // this cycle's end has been handled
 }
@@ -195,7 +194,14 @@ void ConsoleMachine::FinishFrame() {
 uint8_t ConsoleMachine::ReadOther(uint16_t address) {
     if (address < 0x4000) {
         CatchUpPicture();
-        dataBus_ = ppu_.ReadRegister(address & 7);
+        const uint8_t value = ppu_.ReadRegister(address & 7);
+        // A $2007 read in the cycle right after another (an indexed read's dummy cycle, a DMA's
+        // repeated read) comes before the picture unit has refilled its buffer for the first:
+        // it answers the same byte, though both step the address.
+        const bool dataRead = (address & 7) == kDataPort;
+        const bool backToBack = dataRead && lastDataRead_ + 1 == cycle_;
+        if (dataRead) lastDataRead_ = cycle_;
+        if (!backToBack) dataBus_ = value;
         LinesMayChange();
         return dataBus_;
     }

@@ -90,6 +90,7 @@ private:
     // access: a $2002 read one dot after the flag rose still clears it before the sample (no
     // NMI), a read two dots after comes too late (NMI).
     static constexpr uint64_t kSampleLag = 1;
+    static constexpr uint16_t kDataPort = 7;  // $2007, the picture unit's data port
     // Dots after the access dot at which a processor write reaches the picture unit.
     static constexpr uint64_t kWriteLag = 1;
 
@@ -123,9 +124,9 @@ private:
     void WriteSoundAndInput(uint16_t address, uint8_t value);
     uint8_t ReadJoypad(int pad);
     void RunDma(uint16_t haltedAddress);
-    bool SampleFetchDueAt(uint64_t cycle) const {
-        return apu_.State.SampleFetchPending && apu_.State.SampleFetchCycle <= cycle;
-    }
+    // The sound unit predicts its next fetch: a refill is due in the cycle of the output clock
+    // that empties the buffer, which the unit has not run yet when the cycle before decides.
+    bool SampleFetchDueAt(uint64_t cycle) const { return apu_.DmcFetchCycle() <= cycle; }
     void WireNameTables();
     void WriteBoard(uint16_t address, uint8_t value);
     static void BoardA12(void* context, bool high, uint64_t dot);
@@ -160,4 +161,5 @@ private:
     bool strobe_ = false;
     uint8_t padShift_[2] = {};
     uint64_t lastPadRead_[2] = {};  // the cycle of each port's last read
+    uint64_t lastDataRead_ = 0;     // the cycle of the last $2007 read
 };

@@ -22,6 +22,7 @@ void ConsoleMachine::VisitState(Self& self, Field&& field) {
     field(self.strobe_);
     field(self.padShift_);
     field(self.lastPadRead_);
+    field(self.lastDataRead_);
 }
 
 size_t ConsoleMachine::StateSize() const {

@@ -109,6 +109,10 @@ public:
         return State.SampleFetchPending && State.Cycle >= State.SampleFetchCycle;
     }
     bool DmcFetchIsLoad() const { return State.SampleFetchIsLoad; }
+    // The cycle at which the next fetch becomes due (kNoCycle if none can without a register
+    // write), known before RunTo reaches it: the console must decide in the cycle before
+    // whether the processor's next read is halted.
+    uint64_t DmcFetchCycle() const { return NextSampleFetchCycle(); }
     uint16_t DmcFetchAddress() const { return State.SampleAddress; }
     void DmcFetchDone(uint8_t value);
 

@@ -38,6 +38,8 @@ const char* const kSuites[] = {
     "apu_reset",
     "cpu_interrupts_v2",
     "instr_timing",
+    "dmc_dma_during_read4",
+    "sprdma_and_dmc_dma",
     "mmc3_test_2",
 };
 const char* const kLeftOut[] = {"blargg_ppu_tests_2005.09.15b/power_up_palette",

@@ -60,6 +60,7 @@ TEST(EventScheduleTest, JumpingFromEventToEventMatchesSteppingEveryCycle) {
         jumped.PowerOn();
         uint64_t nextAccess = 1 + rng() % 3000;
         uint64_t nextEvent = jumped.NextEventCycle();
+        uint64_t fetchCycle = jumped.DmcFetchCycle();
         bool irq = jumped.IrqOutput();
         int fetches = 0;
         int frameIrqs = 0;
@@ -81,6 +82,8 @@ TEST(EventScheduleTest, JumpingFromEventToEventMatchesSteppingEveryCycle) {
             ASSERT_EQ(stepped.State, jumped.State) << "cycle " << cycle;
             if (stepped.DmcFetchDue()) {
                 ASSERT_TRUE(jumped.DmcFetchDue());
+                // Named in advance, so that the console can halt the processor in time.
+                ASSERT_EQ(fetchCycle, cycle);
                 const uint8_t byte = MemoryByte(stepped.DmcFetchAddress());
                 stepped.DmcFetchDone(byte);
                 jumped.DmcFetchDone(byte);
@@ -97,6 +100,7 @@ TEST(EventScheduleTest, JumpingFromEventToEventMatchesSteppingEveryCycle) {
             sampleIrq = jumped.State.SampleIrq;
             irq = jumped.IrqOutput();
             nextEvent = jumped.NextEventCycle();
+            fetchCycle = jumped.DmcFetchCycle();
         }
         // The run met the events it is meant to check.
         EXPECT_GT(fetches, 1000);

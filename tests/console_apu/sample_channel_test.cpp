@@ -61,9 +61,14 @@ TEST_F(SampleChannelTest, RefillsComeEveryEightOutputClocksOnPutCycles) {
         unit.WriteRegister(kLength, 0xFF);
         unit.WriteRegister(kStatus, kStart);
         Fetch();  // the load
+        // The refill's cycle is known as soon as the buffer is full (the console decides in
+        // the cycle before whether the processor's next read is halted).
+        const uint64_t predicted = unit.DmcFetchCycle();
         const uint64_t first = Fetch(0, 16u * kPeriods[rate]);
+        EXPECT_EQ(first, predicted);
         EXPECT_FALSE(unit.DmcFetchIsLoad());
         EXPECT_FALSE(SoundUnit::IsGetCycle(first));
+        EXPECT_EQ(unit.DmcFetchCycle(), first + 8u * kPeriods[rate]);
         const uint64_t second = Fetch(0, 16u * kPeriods[rate]);
         const uint64_t third = Fetch(0, 16u * kPeriods[rate]);
         EXPECT_EQ(second - first, 8u * kPeriods[rate]);
