@@ -35,6 +35,7 @@ void ConsoleMachine::PowerOn() {
     WireNameTables();
     ppu_.PowerOn();
     apu_.PowerOn();
+    apu_.ClearLevelChanges();
     vblankDot_ = ppu_.NextVblankDot();
     vblankEndDot_ = 0;
     frameStartCycle_ = 0;
@@ -99,12 +100,16 @@ uint8_t ConsoleMachine::PeekPicture(uint16_t address) const {
 }
 
 uint32_t ConsoleMachine::SoundFrameCycle() const {
+    return SoundCycleAt(cycle_);
+}
+
+uint32_t ConsoleMachine::SoundCycleAt(uint64_t cycle) const {
     // A console frame is 341 * 262 / 3 processor cycles; the sound units count a frame as the
     // band model's lines.
     constexpr uint64_t kFrameDots = 341 * 262;
     constexpr uint64_t kSoundFrame = kLinesPerFrame * kCyclesPerLine;
-    return static_cast<uint32_t>((cycle_ - frameStartCycle_) * kDotsPerCycle * kSoundFrame /
-                                 kFrameDots);
+    const uint64_t since = cycle > frameStartCycle_ ? cycle - frameStartCycle_ : 0;
+    return static_cast<uint32_t>(since * kDotsPerCycle * kSoundFrame / kFrameDots);
 }
 
 // --- Events ---------------------------------------------------------------------------------
@@ -130,6 +135,20 @@ void ConsoleMachine::CatchUpPictureTo(uint64_t dot) {
 
 void ConsoleMachine::CatchUpSound() {
     apu_.RunTo(cycle_);
+    if (apu_.LevelChangeCount() != 0) [[unlikely]]
+        PassLevelChanges();
+}
+
+// The sample channel's output levels go to the sound unit above (the chip synthesiser plays
+// them), each at its own cycle.
+void ConsoleMachine::PassLevelChanges() {
+    if (machine_.Sound != nullptr) {
+        const SoundUnit::LevelChange* changes = apu_.LevelChanges();
+        for (size_t i = 0; i < apu_.LevelChangeCount(); ++i) {
+            machine_.Sound->SampleLevel(machine_, changes[i].level, SoundCycleAt(changes[i].cycle));
+        }
+    }
+    apu_.ClearLevelChanges();
 }
 
 void ConsoleMachine::UpdateLines() {
@@ -163,6 +182,7 @@ void ConsoleMachine::EndFrame() {
 // pump does (save or load a state, reset, stop) finds the processor between two instructions.
 void ConsoleMachine::FinishFrame() {
     frameEnded_ = false;
+    CatchUpSound();  // the frame's sample levels reach the sound before its frame ends
     Machine& m = machine_;
     if (m.FrameSkip > 0) {
         --m.FrameSkip;
@@ -291,6 +311,7 @@ void ConsoleMachine::WriteSoundAndInput(uint16_t address, uint8_t value) {
         default:
             CatchUpSound();
             apu_.WriteRegister(address, value);
+            if (apu_.LevelChangeCount() != 0) PassLevelChanges();
             LinesMayChange();
             // The MIDI translation and the chip synthesiser hear the write as in the band model.
             machine_.PortWrite(address, value, 0);

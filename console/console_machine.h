@@ -113,6 +113,8 @@ private:
     void CatchUpPicture();
     void CatchUpPictureTo(uint64_t dot);
     void CatchUpSound();
+    void PassLevelChanges();
+    uint32_t SoundCycleAt(uint64_t cycle) const;
     void Schedule();
     void EndFrame();
     void FinishFrame();

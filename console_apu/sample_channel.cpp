@@ -30,11 +30,13 @@ void SoundUnit::RunSampleChannelTo(uint64_t cycle) {
 
 void SoundUnit::ClockSampleOutput() {
     if (!State.SampleSilent) {
+        const uint8_t before = State.SampleLevel;
         if (State.SampleShift & 1) {
             if (State.SampleLevel <= kSampleLevelMask - 2) State.SampleLevel += 2;
         } else if (State.SampleLevel >= 2) {
             State.SampleLevel -= 2;
         }
+        if (State.SampleLevel != before) NoteLevel(State.SampleClockCycle);
     }
     State.SampleShift >>= 1;
     const uint64_t clock = State.SampleClockCycle;

@@ -22,6 +22,7 @@ void SoundUnit::Reset() {
     WriteRegister(kStatusRegister, 0);
     State.FrameIrq = false;
     State.SampleLevel &= 1;
+    NoteLevel(State.Cycle);
     State.SampleBufferFull = false;
     State.SampleBitsLeft = kSampleBits;
     State.SampleSilent = true;
@@ -57,7 +58,10 @@ void SoundUnit::WriteRegister(uint16_t address, uint8_t value) {
         case 0x400B:
         case 0x400F: LoadLength(index >> 2, value); break;
         case 0x4010: WriteSampleControl(value); break;
-        case 0x4011: State.SampleLevel = value & kSampleLevelMask; break;
+        case 0x4011:
+            State.SampleLevel = value & kSampleLevelMask;
+            NoteLevel(State.Cycle);
+            break;
         case kStatusRegister:
             SetLengthEnables(value & kStatusLengths);
             SetSampleEnable((value & kStatusSample) != 0);

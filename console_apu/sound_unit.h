@@ -14,6 +14,7 @@
 // (a get cycle) and would write on the second (a put cycle). Here even cycles are get cycles.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -122,7 +123,28 @@ public:
 
     static constexpr bool IsGetCycle(uint64_t cycle) { return (cycle & 1) == 0; }
 
+    // The sample channel's output level changes since the last ClearLevelChanges, with their
+    // cycles, for the synthesiser that plays them (not part of the state). At most
+    // kLevelChanges are kept; the console drains them at every catch-up, which comes at least
+    // once a sample byte (eight changes).
+    struct LevelChange {
+        uint64_t cycle;
+        uint8_t level;
+    };
+    static constexpr size_t kLevelChanges = 64;
+    const LevelChange* LevelChanges() const { return levelChanges_; }
+    size_t LevelChangeCount() const { return levelChangeCount_; }
+    void ClearLevelChanges() { levelChangeCount_ = 0; }
+
 private:
+    void NoteLevel(uint64_t cycle) {
+        // Full (the console did not drain): the latest change overwrites the last kept.
+        if (levelChangeCount_ == kLevelChanges) --levelChangeCount_;
+        levelChanges_[levelChangeCount_++] = {cycle, State.SampleLevel};
+    }
+    LevelChange levelChanges_[kLevelChanges] = {};
+    size_t levelChangeCount_ = 0;
+
     // Frame sequencer and length counters (frame_sequencer.cpp).
     void RunFrameSequencerTo(uint64_t cycle);
     void RunFrameStep(uint64_t cycle, uint8_t clocks);

@@ -19,9 +19,10 @@ public:
     // Every write to $4000-$4013, $4015 and $4017, after the calls above and after the machine
     // stored it; Machine::SoundFrameCycle tells where in the frame it happens.
     virtual void RegisterWrite(Machine& /*machine*/, uint16_t /*address*/, uint8_t /*value*/) {}
-    // The sample channel's output level (0-127) changed; Machine::SoundFrameCycle tells when.
-    // Only the console model plays the sample channel; in the band model it stays silent.
-    virtual void SampleLevel(Machine& /*machine*/, uint8_t /*level*/) {}
+    // The sample channel's output level (0-127) changed at `frameCycle` (on the scale of
+    // Machine::SoundFrameCycle). Only the console model plays the sample channel; in the band
+    // model it stays silent.
+    virtual void SampleLevel(Machine& /*machine*/, uint8_t /*level*/, uint32_t /*frameCycle*/) {}
     // The console was reset.
     virtual void Reset() {}
 };

@@ -15,6 +15,6 @@ void SynthSound::RegisterWrite(Machine& machine, uint16_t address, uint8_t value
     synth_.Write(address, value, machine.SoundFrameCycle());
 }
 
-void SynthSound::SampleLevel(Machine& machine, uint8_t level) {
-    synth_.SampleLevel(level, machine.SoundFrameCycle());
+void SynthSound::SampleLevel(Machine&, uint8_t level, uint32_t frameCycle) {
+    synth_.SampleLevel(level, frameCycle);
 }

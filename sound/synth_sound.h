@@ -14,7 +14,7 @@ public:
     void PeriodWrite(Machine& machine, int channel) override;
     void EnableWrite(Machine& machine, uint8_t value) override;
     void RegisterWrite(Machine& machine, uint16_t address, uint8_t value) override;
-    void SampleLevel(Machine& machine, uint8_t level) override;
+    void SampleLevel(Machine& machine, uint8_t level, uint32_t frameCycle) override;
     void Reset() override { synth_.Reset(); }
 
     // Ends the synthesiser's frame (at the line-240 message pump) and hands out its samples.

@@ -3,7 +3,9 @@
 // few of those cartridges, so every chip and the DMA units run under the sanitizers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 #include "machine/machine.h"
 #include "machine/machine_run.h"
 #include "machine/memory_dump.h"
+#include "sound/synth_sound.h"
 #include "test_rom_runner.h"
 #include "tests/support/scratch_folder.h"
 
@@ -27,8 +30,15 @@ public:
     int frames = 0;
     uint8_t pad = 0;  // input states: up, down, left, right, A, B, Select, Start in bits 0-7
     std::vector<std::string> log;
+    SynthSound* synth = nullptr;  // ended at each pump when given; loudest sample kept
+    int loudest = 0;
     void AddLog(std::string_view line) override { log.emplace_back(line); }
     void PumpMessages() override {
+        if (synth != nullptr) {
+            int16_t samples[chip_sound::kMaxFrameSamples];
+            const size_t count = synth->EndFrame(samples, std::size(samples));
+            for (size_t i = 0; i < count; ++i) loudest = std::max(loudest, std::abs(samples[i]));
+        }
         ++frames;
         if (--framesLeft <= 0) machine->Running = false;
     }
@@ -49,12 +59,14 @@ struct ConsoleRun {
     }
 };
 
-// A mapper-0 image of one 16 KB bank (at $8000 and $C000) with `code` at $C000, every vector
-// pointing there, and 8 KB of character RAM.
-std::vector<uint8_t> ProgramImage(const std::vector<uint8_t>& code) {
+// A mapper-0 image of one 16 KB bank (at $8000 and $C000) with `code` at $C000, `data` at
+// $C400, every vector pointing to $C000, and 8 KB of character RAM.
+std::vector<uint8_t> ProgramImage(const std::vector<uint8_t>& code,
+                                  const std::vector<uint8_t>& data = {}) {
     std::vector<uint8_t> image = {'N', 'E', 'S', 0x1A, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     std::vector<uint8_t> prg(0x4000, 0xEA);
     std::copy(code.begin(), code.end(), prg.begin());
+    std::copy(data.begin(), data.end(), prg.begin() + 0x400);
     for (size_t v = 0x3FFA; v < 0x4000; v += 2) {
         prg[v] = 0x00;
         prg[v + 1] = 0xC0;
@@ -117,6 +129,36 @@ TEST(ConsoleModel, JoypadShiftsItsButtonsOutAfterTheStrobe) {
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(PeekProcessorMemory(*run.machine, static_cast<uint16_t>(0x300 + i)), expected[i])
             << "read " << i;
+    }
+}
+
+// A looping sample played by the sample channel sounds through the chip synthesiser in the
+// console model; the band model keeps that channel silent.
+TEST(ConsoleModel, SampleChannelIsHeardThroughTheChipSynthesiser) {
+    const std::vector<uint8_t> image = ProgramImage(
+        {
+            0xA9, 0x4F, 0x8D, 0x10, 0x40,  // $4010: loop, fastest rate
+            0xA9, 0x10, 0x8D, 0x12, 0x40,  // $4012: the sample at $C400
+            0xA9, 0x03, 0x8D, 0x13, 0x40,  // $4013: 49 bytes
+            0xA9, 0x10, 0x8D, 0x15, 0x40,  // $4015: start it
+            0x4C, 0x14, 0xC0,              // JMP to itself
+        },
+        std::vector<uint8_t>(64, 0x0F));  // four rises and four falls a byte
+    for (const MachineModelKind model : {MachineModelKind::Console, MachineModelKind::Bands}) {
+        SCOPED_TRACE(MachineModelName(model));
+        ConsoleRun run;
+        run.machine->ModelKind = model;
+        SynthSound sound;
+        run.machine->Sound = &sound;
+        run.host.synth = &sound;
+        ASSERT_TRUE(LoadCartridgeImage(*run.machine, image, "sample.nes"));
+        ASSERT_TRUE(StartLoadedCartridge(*run.machine));
+        run.Frames(10);
+        if (model == MachineModelKind::Console) {
+            EXPECT_GT(run.host.loudest, 500);
+        } else {
+            EXPECT_EQ(run.host.loudest, 0);
+        }
     }
 }
 
