@@ -35,9 +35,9 @@ struct ConsoleBoardState {
     uint32_t Prescaler = 0;
     uint8_t CounterControl = 0;
     bool CounterEnabled = false;
-    uint64_t CounterCycle = 0;  // the cycle the counter has been run to
-    uint8_t Extra[16] = {};     // board registers that the band model's mapper state lacks
-    uint16_t ChrBanks[8] = {};  // 1 KB character banks as the board's registers hold them
+    uint64_t CounterCycle = 0;     // the cycle the counter has been run to
+    uint8_t Extra[16] = {};        // board registers that the band model's mapper state lacks
+    uint16_t ChrBanks[8] = {};     // 1 KB character banks as the board's registers hold them
     bool RegistersAt6000 = false;  // Write also hears $6000-$7FFF (mapper 16's FCG chips)
 };
 static_assert(std::is_trivially_copyable_v<ConsoleBoardState>);
@@ -57,8 +57,9 @@ struct ConsoleBoard {
     // power-on; three a processor cycle).
     void (*A12Changed)(ConsoleBoard& board, bool high, uint64_t dot) = nullptr;
     // The earliest picture-unit dot up to which the console must run the picture unit so that
-    // an interrupt the A12 watcher raises is seen in time; UINT64_MAX: no need.
-    uint64_t (*NextPictureDot)(const ConsoleBoard& board, uint64_t now) = nullptr;
+    // an interrupt the A12 watcher raises is seen in time; UINT64_MAX: no need. `tallSprites`:
+    // the picture unit draws 8x16 sprites, whose pattern fetches may move A12 more often.
+    uint64_t (*NextPictureDot)(const ConsoleBoard& board, uint64_t now, bool tallSprites) = nullptr;
     // The reset button.
     void (*Reset)(ConsoleBoard& board) = nullptr;
     // Registers in $4020-$5FFF (mapper 19's counter at $5000-$5FFF): a read answers with the

@@ -6,6 +6,7 @@
 
 #include "console/console_model.h"
 #include "console_ppu/ntsc_palette.h"
+#include "console_ppu/picture_unit_bits.h"
 #include "machine/memory_dump.h"
 
 namespace {
@@ -160,7 +161,10 @@ void ConsoleMachine::Schedule() {
     const uint64_t now = ppu_.Dots();
     uint64_t dot = vblankDot_;
     if (vblankEndDot_ > now) dot = std::min(dot, vblankEndDot_);
-    if (board_.NextPictureDot != nullptr) dot = std::min(dot, board_.NextPictureDot(board_, now));
+    if (board_.NextPictureDot != nullptr) {
+        const bool tall = (ppu_.State.Control & picture_bits::kControlTallSprites) != 0;
+        dot = std::min(dot, board_.NextPictureDot(board_, now, tall));
+    }
     uint64_t next = std::min(CycleAtDot(dot), apu_.NextEventCycle());
     // A sample fetch halts the processor from its cycle on: look one cycle before.
     const uint64_t fetch = apu_.DmcFetchCycle();

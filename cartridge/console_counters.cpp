@@ -1,0 +1,225 @@
+// Boards whose interrupt counts processor cycles: mappers 16 (Bandai FCG-1/2 and LZ93D50),
+// 18 (Jaleco SS88006) and 19 (Namco 163). The counters are not stepped: RunTo moves them over
+// any number of cycles at once, and NextEventCycle names the cycle whose catch-up raises the
+// interrupt. The tick of a cycle is counted in the catch-up to any later cycle, so a write
+// at cycle w sees the ticks before w, and the tick of cycle w already follows the write.
+#include "cartridge/console_board_kinds.h"
+#include "cartridge/mapper.h"
+#include "cartridge/mapper_handlers.h"
+#include "machine/machine.h"
+
+namespace {
+
+// Processor cycles since the counter was last brought up to date (none counted when paused).
+uint64_t TakeCycles(ConsoleBoardState& s, uint64_t cycle) {
+    if (cycle <= s.CounterCycle) return 0;
+    const uint64_t elapsed = cycle - s.CounterCycle;
+    s.CounterCycle = cycle;
+    return s.CounterEnabled ? elapsed : 0;
+}
+
+// --- Mapper 16: a 16-bit down counter; the interrupt as it reaches zero -------------------------
+
+constexpr uint64_t kBandaiPeriod = 0x10000;
+constexpr uint8_t kBandaiEnable = 0x01;
+
+// Ticks from a counter value until it reaches zero (from zero it goes round once).
+uint64_t BandaiTicksToZero(uint32_t counter) {
+    return counter == 0 ? kBandaiPeriod : counter;
+}
+
+void BandaiRunTo(ConsoleBoard& board, uint64_t cycle) {
+    ConsoleBoardState& s = board.State;
+    const uint64_t ticks = TakeCycles(s, cycle);
+    if (ticks == 0) return;
+    if (ticks >= BandaiTicksToZero(s.CycleCounter)) s.Irq = true;
+    s.CycleCounter = static_cast<uint32_t>(
+        (s.CycleCounter + kBandaiPeriod - ticks % kBandaiPeriod) % kBandaiPeriod);
+}
+
+uint64_t BandaiNextEventCycle(const ConsoleBoard& board) {
+    const ConsoleBoardState& s = board.State;
+    if (!s.CounterEnabled || s.Irq) return kNoBoardEvent;
+    return s.CounterCycle + BandaiTicksToZero(s.CycleCounter);
+}
+
+// Registers at $x000-$x00F: the LZ93D50 answers at $8000-$FFFF and loads its counter from a
+// latch; the FCG-1/2 answer at $6000-$7FFF and are written to the counter itself.
+void BandaiWrite(ConsoleBoard& board, Machine& machine, uint16_t address, uint8_t value, uint64_t) {
+    ConsoleBoardState& s = board.State;
+    const bool latched = address >= 0x8000;
+    uint32_t& target = latched ? s.CycleLatch : s.CycleCounter;
+    switch (address & 0x0F) {
+        case 0x9: SetBoardMirroring(board, machine, value & 3); break;
+        case 0xA:
+            s.CounterEnabled = (value & kBandaiEnable) != 0;
+            s.Irq = false;  // any write acknowledges
+            if (latched) s.CycleCounter = s.CycleLatch;
+            break;
+        case 0xB: target = (target & 0xFF00) | value; break;
+        case 0xC: target = (target & 0x00FF) | static_cast<uint32_t>(value) << 8; break;
+        case 0xD:  // the serial EEPROM's lines
+        case 0xE:
+        case 0xF: break;
+        default: Mapper16Write(machine, address, value); break;  // banks, $x000-$x008
+    }
+}
+
+// --- Mapper 18: a down counter of 4, 8, 12 or 16 bits; the interrupt as it wraps ---------------
+
+// Where the bank registers live in ConsoleBoardState::Extra: program banks for $8000, $A000,
+// $C000, then the eight 1 KB character banks.
+constexpr int kJalecoPrg = 0;
+constexpr int kJalecoChr = 3;
+constexpr uint8_t kJalecoPrgHighBits = 0x03;  // program bank numbers have six bits
+constexpr uint8_t kJalecoEnable = 0x01;
+
+// $F001 bits 1-3: how many low bits count; the bits above hold still.
+uint32_t JalecoCountingBits(uint8_t control) {
+    if (control & 0x08) return 0x000F;
+    if (control & 0x04) return 0x00FF;
+    if (control & 0x02) return 0x0FFF;
+    return 0xFFFF;
+}
+
+void JalecoRunTo(ConsoleBoard& board, uint64_t cycle) {
+    ConsoleBoardState& s = board.State;
+    const uint64_t ticks = TakeCycles(s, cycle);
+    if (ticks == 0) return;
+    const uint32_t mask = JalecoCountingBits(s.CounterControl);
+    const uint64_t period = mask + 1ull;
+    const uint32_t counting = s.CycleCounter & mask;
+    if (ticks > counting) s.Irq = true;  // the counting bits wrapped from 0
+    const auto left = static_cast<uint32_t>((counting + period - ticks % period) % period);
+    s.CycleCounter = (s.CycleCounter & ~mask) | left;
+}
+
+uint64_t JalecoNextEventCycle(const ConsoleBoard& board) {
+    const ConsoleBoardState& s = board.State;
+    if (!s.CounterEnabled || s.Irq) return kNoBoardEvent;
+    return s.CounterCycle + (s.CycleCounter & JalecoCountingBits(s.CounterControl)) + 1;
+}
+
+// The chip sees A0-A1 and A12-A14 and four data bits: each byte register is two addresses, the
+// low half-byte at the even one.
+void SetHalf(uint8_t& reg, uint16_t address, uint8_t value, uint8_t highBits) {
+    if (address & 1) {
+        reg = static_cast<uint8_t>((reg & 0x0F) | (value & highBits) << 4);
+    } else {
+        reg = static_cast<uint8_t>((reg & 0xF0) | (value & 0x0F));
+    }
+}
+
+void JalecoWrite(ConsoleBoard& board, Machine& machine, uint16_t address, uint8_t value, uint64_t) {
+    ConsoleBoardState& s = board.State;
+    const auto reg = static_cast<uint16_t>(address & 0xF003);
+    const int pair = (reg >> 1) & 1;  // $xxx0-1 or $xxx2-3
+    if (reg < 0xA000) {
+        const int index = ((reg >> 12) - 8) * 2 + pair;
+        if (index > 2) return;  // $9002: program RAM enable (the RAM is always there)
+        SetHalf(s.Extra[kJalecoPrg + index], reg, value, kJalecoPrgHighBits);
+        SwitchPrg8k(machine, static_cast<uint16_t>(0x8000 + index * 0x2000),
+                    s.Extra[kJalecoPrg + index]);
+    } else if (reg < 0xE000) {
+        const int index = ((reg >> 12) - 0xA) * 2 + pair;
+        SetHalf(s.Extra[kJalecoChr + index], reg, value, 0x0F);
+        SwitchChr1k(machine, static_cast<uint16_t>(index * 0x400), s.Extra[kJalecoChr + index]);
+    } else if (reg < 0xF000) {
+        const int shift = (reg & 3) * 4;  // $E000-$E003: the reload value, low half-byte first
+        s.CycleLatch = (s.CycleLatch & ~(0xFu << shift)) | (value & 0x0Fu) << shift;
+    } else {
+        switch (reg) {
+            case 0xF000:
+                s.CycleCounter = s.CycleLatch;
+                s.Irq = false;
+                break;
+            case 0xF001:
+                s.CounterControl = value & 0x0F;
+                s.CounterEnabled = (value & kJalecoEnable) != 0;
+                s.Irq = false;
+                break;
+            case 0xF002: {
+                // 0 horizontal, 1 vertical, then the two one-screen pages.
+                const int mode = value & 3;
+                SetBoardMirroring(board, machine, mode < 2 ? mode ^ 1 : mode);
+                break;
+            }
+            default: break;  // $F003: the speech chip
+        }
+    }
+}
+
+// --- Mapper 19: a 15-bit up counter at $5000/$5800; the interrupt as it reaches $7FFF -----------
+
+constexpr uint32_t kNamcoTop = 0x7FFF;
+constexpr uint8_t kNamcoEnable = 0x80;  // $5800 bit 7
+
+void NamcoRunTo(ConsoleBoard& board, uint64_t cycle) {
+    ConsoleBoardState& s = board.State;
+    const uint64_t ticks = TakeCycles(s, cycle);
+    if (ticks == 0 || s.CycleCounter >= kNamcoTop) return;  // it stops at the top
+    if (ticks >= kNamcoTop - s.CycleCounter) {
+        s.CycleCounter = kNamcoTop;
+        s.Irq = true;
+    } else {
+        s.CycleCounter += static_cast<uint32_t>(ticks);
+    }
+}
+
+uint64_t NamcoNextEventCycle(const ConsoleBoard& board) {
+    const ConsoleBoardState& s = board.State;
+    if (!s.CounterEnabled || s.Irq || s.CycleCounter >= kNamcoTop) return kNoBoardEvent;
+    return s.CounterCycle + (kNamcoTop - s.CycleCounter);
+}
+
+uint8_t NamcoRead(ConsoleBoard& board, uint16_t address, uint8_t openBus) {
+    const ConsoleBoardState& s = board.State;
+    if (address >= 0x5800) {
+        return static_cast<uint8_t>((s.CycleCounter >> 8) | (s.CounterEnabled ? kNamcoEnable : 0));
+    }
+    if (address >= 0x5000) return static_cast<uint8_t>(s.CycleCounter);
+    return openBus;  // the sound port at $4800 is not kept in this model
+}
+
+// A write to either half acknowledges the interrupt.
+void NamcoWriteExpansion(ConsoleBoard& board, uint16_t address, uint8_t value) {
+    ConsoleBoardState& s = board.State;
+    if (address >= 0x5800) {
+        s.CycleCounter = (s.CycleCounter & 0x00FF) | (value & 0x7Fu) << 8;
+        s.CounterEnabled = (value & kNamcoEnable) != 0;
+    } else if (address >= 0x5000) {
+        s.CycleCounter = (s.CycleCounter & 0x7F00) | value;
+    } else {
+        return;
+    }
+    s.Irq = false;
+}
+
+}  // namespace
+
+ConsoleBoard BandaiBoard() {
+    ConsoleBoard board;
+    board.Write = BandaiWrite;
+    board.RunTo = BandaiRunTo;
+    board.NextEventCycle = BandaiNextEventCycle;
+    board.State.RegistersAt6000 = true;
+    return board;
+}
+
+ConsoleBoard JalecoBoard() {
+    ConsoleBoard board;
+    board.Write = JalecoWrite;
+    board.RunTo = JalecoRunTo;
+    board.NextEventCycle = JalecoNextEventCycle;
+    return board;
+}
+
+// Its banks are the band model's (the board's Write stays null).
+ConsoleBoard NamcoBoard() {
+    ConsoleBoard board;
+    board.RunTo = NamcoRunTo;
+    board.NextEventCycle = NamcoNextEventCycle;
+    board.ReadExpansion = NamcoRead;
+    board.WriteExpansion = NamcoWriteExpansion;
+    return board;
+}
