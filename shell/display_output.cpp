@@ -1,4 +1,5 @@
-// The game display: views, full screen, the intro, presentation with pacing, and snapshots.
+// The game display: views, full screen, the intro, presentation with pacing, the on-screen
+// messages, and snapshots.
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -6,6 +7,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QTimer>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -17,6 +19,7 @@
 #include "platform/splash.h"
 #include "shell/frame_rate_readout.h"
 #include "shell/nes_form.h"
+#include "shell/screen_message.h"
 
 namespace {
 int32_t TickCount() {
@@ -195,14 +198,27 @@ void TfrmNES::PresentFrame() {
     pacer_.Wait(std::max(1, framesSincePresent_));
     framesSincePresent_ = 0;
     if (!dxDraw->CanDraw()) return;
+    // Counted whether or not it is shown, so that turning it on shows a current figure.
+    fpsShown_ = CountPresentation(m.FpsLastTick, m.FpsFrames, TickCount(), fpsShown_);
+    DrawPicture();
+    dxDraw->Flip();
+    ++presentCount_;
+}
 
+void TfrmNES::DrawPicture() {
+    Machine& m = *machine_;
+    // The console model's colours change with the emphasis bits its frames use: the table is
+    // taken at each presentation (1 KB compared; converted only when it changed).
+    if (m.ColorTable != dxDraw->ColorTable) {
+        dxDraw->ColorTable = m.ColorTable;
+        dxDraw->UpdatePalette();
+    }
     QImage picture(&m.FramePicture[0][0], kPictureWidth, kPictureHeight, kPictureWidth,
                    QImage::Format_Indexed8);
     picture.setColorTable(dxDraw->Palette());
     QPainter painter(&dxDraw->Surface());
-    painter.drawImage(QRect(0, 0, m.ViewWidth, m.ViewHeight), picture, QRect(0, 0, 255, 239));
-    // Counted whether or not it is shown, so that turning it on shows a current figure.
-    fpsShown_ = CountPresentation(m.FpsLastTick, m.FpsFrames, TickCount(), fpsShown_);
+    const QRect view(0, 0, m.ViewWidth, m.ViewHeight);
+    painter.drawImage(view, picture, QRect(0, 0, 255, 239));
     if (m.ViewFrequency) {
         painter.setPen(Qt::white);
         QFont font = painter.font();
@@ -211,9 +227,30 @@ void TfrmNES::PresentFrame() {
         painter.drawText(QRect(0, 0, dxDraw->Surface().width(), 40), Qt::AlignLeft | Qt::AlignTop,
                          QString::asprintf("%2.2f FPS", fpsShown_));
     }
-    painter.end();
-    dxDraw->Flip();
-    ++presentCount_;
+    presentedMessage_ = screenMessage_.Text();
+    DrawScreenMessage(painter, view, presentedMessage_);
+}
+
+void TfrmNES::ShowScreenMessage(const QString& text) {
+    screenMessage_.Show(text);
+    // While paused nothing is presented: the message goes onto the picture at once, and off it
+    // again once its time is up.
+    auto redrawWhilePaused = [this] {
+        if (machine_->Running || !CartridgeLoaded() || !dxDraw->CanDraw()) return;
+        DrawPicture();
+        dxDraw->Flip();
+    };
+    redrawWhilePaused();
+    if (!machine_->Running) {
+        QTimer::singleShot(
+            std::chrono::duration_cast<std::chrono::milliseconds>(ScreenMessage::kLifetime) +
+                std::chrono::milliseconds(1),
+            this, redrawWhilePaused);
+    }
+}
+
+void TfrmNES::SetScreenMessageTimeSource(ScreenMessage::TimeSource now) {
+    screenMessage_.SetTimeSource(std::move(now));
 }
 
 void TfrmNES::mnuSavesnapshotClick() {

@@ -23,11 +23,12 @@
 #include "cartridge/cartridge.h"
 #include "cartridge/cartridge_start.h"
 #include "machine/machine.h"
+#include "machine/machine_run.h"
+#include "machine/palette.h"
 #include "platform/cartridge_file.h"
 #include "platform/dx_draw.h"
 #include "platform/midi_output.h"
 #include "platform/sdl_audio_output.h"
-#include "processor/mf6502.h"
 #include "shell/about_form.h"
 #include "shell/rom_property_form.h"
 #include "shell/setting_form.h"
@@ -102,6 +103,9 @@ TfrmNES::TfrmNES() : machine_(std::make_unique<Machine>(*this)) {
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->addWidget(statusWide);
     statusBar()->addWidget(statusNarrow);
+    ModelPanel = new QLabel(this);
+    ModelPanel->setObjectName(QStringLiteral("ModelPanel"));
+    statusBar()->addPermanentWidget(ModelPanel);
 
     CreateMenus();
     qApp->installEventFilter(this);
@@ -237,6 +241,7 @@ void TfrmNES::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmNES::ReportError(const QString& message) {
+    ++errorCount_;
     QMessageBox::critical(this, QStringLiteral("Zorbel"), message);
 }
 
@@ -256,6 +261,7 @@ bool TfrmNES::CartridgeLoaded() const {
 void TfrmNES::RunEmulation() {
     Machine& m = *machine_;
     m.Running = true;
+    ConfirmPending();
     if (runDepth_ > 0) {
         // A run loop is active below us: it carries on with the new state.
         ++m.RunGeneration;
@@ -274,7 +280,13 @@ void TfrmNES::RunEmulation() {
         explicit SoundGuard(TfrmNES& f) : form(f) { form.SetSoundRunning(true); }
         ~SoundGuard() { form.SetSoundRunning(false); }
     } sound(*this);
-    CpuRun(m.Cpu, m);
+    // The run returns with the game still running only when a start in its message pump put
+    // another model in its place (a start into the band model from a band run carries on
+    // inside that run instead).
+    do {
+        RunMachine(m);
+        retiredDuringRun_.clear();  // no run of theirs is below any more
+    } while (m.Running && loaded_);
 }
 
 void TfrmNES::StartCartridge(const QString& path) {
@@ -284,7 +296,11 @@ void TfrmNES::StartCartridge(const QString& path) {
         RefreshMidiService();
         if (!LoadCartridgeFile(m, path.toStdString())) return;
         PrepareSoundOutput();
+        // A start from the message pump replaces the retired model, whose run may still be
+        // below: the window keeps it until that run has returned.
+        if (runDepth_ > 0 && m.RetiredModel) retiredDuringRun_.push_back(std::move(m.RetiredModel));
         if (!StartLoadedCartridge(m)) return;
+        ShowRunningModel();
         rewind_.Clear();  // the history belongs to the cartridge it was taken from
         mnuRom->setEnabled(true);
         mnuFreeROM->setEnabled(true);
@@ -295,6 +311,16 @@ void TfrmNES::StartCartridge(const QString& path) {
     } catch (const std::exception& error) {
         ReportError(QString::fromUtf8(error.what()));
     }
+}
+
+void TfrmNES::ShowRunningModel() {
+    Machine& m = *machine_;
+    const bool console = m.Model != nullptr;
+    // The console model rebuilds the colour table at each presented frame; the band model
+    // draws in the fixed palette, which a console run before it may have overwritten.
+    if (!console) SetupColorTable(m.ColorTable);
+    ModelPanel->setText(console ? QStringLiteral("Console") : QStringLiteral("Bands"));
+    AddLog(console ? "Emulation: console model." : "Emulation: band model.");
 }
 
 void TfrmNES::mnuFileClick() {
@@ -407,6 +433,7 @@ void TfrmNES::MarkCartridgeFreed() {
     mnuSavesnapshot->setEnabled(true);
     loaded_ = false;
     machine_->Running = false;
+    ModelPanel->clear();
 }
 
 void TfrmNES::mnuRomClick() {
@@ -430,8 +457,18 @@ void TfrmNES::mnuCPUClick() {
 
 void TfrmNES::mnuResetClick() {
     if (!CartridgeLoaded()) return;
-    machine_->Running = false;
-    machine_->ResetMachine();
+    Machine& m = *machine_;
+    if (runDepth_ > 0) {
+        // From the message pump: the run below takes it (the console model at its next
+        // instruction) and goes on, even when a pause came earlier in the same pump.
+        PressResetInRun(m);
+        m.Running = true;
+        return;
+    }
+    if (m.Model)
+        m.Model->PressReset();  // taken at the first instruction of the run
+    else
+        m.ResetMachine();
     RunEmulation();
 }
 
@@ -472,6 +509,11 @@ void TfrmNES::PumpMessages() {
     ++framesSincePresent_;  // called once per emulated frame
     ++pumpCount_;
     StepTimeControls();
+    // Kept up while the key is held, and two seconds after.
+    if (rewinding_)
+        ShowScreenMessage(QStringLiteral("<< Rewind"));
+    else if (fastForward_)
+        ShowScreenMessage(QStringLiteral("Fast-forward >>"));
     HandFrameSound();
     QCoreApplication::processEvents();
 }

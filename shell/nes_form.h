@@ -8,12 +8,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "machine/host.h"
+#include "machine/machine_model.h"
 #include "platform/frame_pacer.h"
 #include "platform/input_component.h"
 #include "shell/muting_midi.h"
 #include "shell/rewind.h"
+#include "shell/screen_message.h"
 #include "sound/chip_synth.h"
 
 class Machine;
@@ -58,6 +61,9 @@ public:
     QMenu* mnuHelp = nullptr;
     QAction* mnuAbout = nullptr;
     QMenu* PopupMenu = nullptr;
+    // The status bar's field naming the running model ("Bands" or "Console"); empty without a
+    // cartridge.
+    QLabel* ModelPanel = nullptr;
 
     // A cartridge counts as loaded (mirrored by the Free item's enabling).
     bool CartridgeLoaded() const;
@@ -82,6 +88,14 @@ public:
     void ToggleFullScreen();
     void PlayIntro();
     bool MenuAttached() const { return menuAttached_; }
+
+    // On-screen messages (screen_message.h): `text` over the picture for about two seconds, in
+    // every view. The text up now, and the one drawn by the last presentation.
+    void ShowScreenMessage(const QString& text);
+    QString ScreenMessageText() const { return screenMessage_.Text(); }
+    QString PresentedScreenMessage() const { return presentedMessage_; }
+    // Where the messages' time comes from (a test's own clock instead of the steady clock).
+    void SetScreenMessageTimeSource(ScreenMessage::TimeSource now);
 
     // Host
     void AddLog(std::string_view line) override;
@@ -117,6 +131,10 @@ public slots:
     void mnuAboutClick();
     // The window's own keys (Windows virtual-key codes); never consumes them.
     void FormKeyDown(int key);
+    // The state commands as their keys give them (F5 and F7 in every view), with their
+    // on-screen confirmation. Nothing happens while they are not offered (no cartridge).
+    void SaveStateByKey();
+    void LoadStateByKey();
 
 public:
     // Save states, rewind, fast-forward (state_commands.cpp).
@@ -151,7 +169,12 @@ private:
     void FormCreate();
     void FormDestroy();
     void CreateMenus();
+    // Runs the machine in whichever model it started, until the game is paused, freed or
+    // closed. A start from inside the run's message pump ends the run of the model it
+    // replaced; the loop then goes on with the new model.
     void RunEmulation();
+    // After a successful start: the status bar's field and the log name the model.
+    void ShowRunningModel();
     void ReportError(const QString& message);
     // Frees the cartridge. False when its battery RAM could not be saved: the error was shown
     // and the cartridge stays loaded, so nothing that should follow the free may run.
@@ -171,8 +194,27 @@ private:
     void EnterFullScreenLook();
     void LeaveFullScreenLook();
     void ApplyScreenMode();
+    // The frame picture onto the surface in the machine's current colours, with the frame-rate
+    // read-out and the on-screen message.
+    void DrawPicture();
+    // Triggers a state command's item and, when no error box came up, confirms it on screen:
+    // once the command is done, or as the run starts when a load while paused resumes the game
+    // from inside the command.
+    void TriggerConfirmed(QAction* item, const char* done);
+    void ConfirmPending();
+    // The digit keys choose the state slot, unless a joypad button is bound to the key.
+    void SelectStateSlotByKey(int slot);
 
     std::unique_ptr<Machine> machine_;
+    // Models retired by a start from inside the message pump while their run was still below
+    // on the stack (a second start in the same pump retires the first's model again, which
+    // would otherwise destroy the running one); let go once the run has returned.
+    std::vector<std::unique_ptr<MachineModel>> retiredDuringRun_;
+    int errorCount_ = 0;  // error boxes shown so far
+    QString pendingConfirmation_;
+    int pendingErrors_ = 0;
+    ScreenMessage screenMessage_;
+    QString presentedMessage_;
     std::unique_ptr<MidiService> midi_;
     std::string midiSetting_;
     QWidget* panel_ = nullptr;

@@ -50,6 +50,16 @@ constexpr std::array<SoundChoice, 2> kSoundChoices = {{
     {"Chip synthesiser", "chip"},
 }};
 
+// The model the next cartridge starts in, in the order of the list.
+struct EmulationChoice {
+    const char* Caption;
+    MachineModelKind Kind;
+};
+constexpr std::array<EmulationChoice, 2> kEmulationChoices = {{
+    {"Scanline bands (classic)", MachineModelKind::Bands},
+    {"Console (every cycle and dot)", MachineModelKind::Console},
+}};
+
 int MidiChoiceIndex(const std::string& setting) {
     if (setting.empty() || setting == "synth") return 0;
     for (size_t i = 1; i < kMidiChoices.size(); ++i) {
@@ -216,11 +226,29 @@ QWidget* TfrmSetting::BuildScreenPage() {
     sound->addWidget(soundLabel);
     sound->addWidget(cbSoundOutput, 1);
 
+    auto* emulationLabel = new QLabel(QStringLiteral("Emulation"), page);
+    cbEmulation = NewList("cbEmulation", page);
+    cbEmulation->setAccessibleName(QStringLiteral("Emulation"));
+    for (const EmulationChoice& choice : kEmulationChoices) {
+        cbEmulation->addItem(QLatin1String(choice.Caption), static_cast<int>(choice.Kind));
+    }
+    emulationLabel->setBuddy(cbEmulation);
+    auto* emulation = new QHBoxLayout;
+    emulation->addWidget(emulationLabel);
+    emulation->addWidget(cbEmulation, 1);
+    lblEmulationNote = new QLabel(
+        QStringLiteral("Console: as the real console draws and times it; more processor time."),
+        page);
+    lblEmulationNote->setObjectName(QStringLiteral("lblEmulationNote"));
+    lblEmulationNote->setWordWrap(true);
+
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(gbWindow);
     layout->addWidget(ckViewFreq);
     layout->addLayout(midi);
     layout->addLayout(sound);
+    layout->addLayout(emulation);
+    layout->addWidget(lblEmulationNote);
 
     // --- Smooth drawing ---
     ckDrawEveryFrame = new QCheckBox(QStringLiteral("Draw every frame"), page);
@@ -282,6 +310,7 @@ void TfrmSetting::FormCreate(const DisplayModeLister& listModes, const ErrorRepo
     ckDrawEveryFrame->setChecked(machine_.DrawEveryFrame);
     ckRewind->setChecked(machine_.RewindEnabled);
     cbSoundOutput->setCurrentIndex(machine_.SoundOutput == "chip" ? 1 : 0);
+    cbEmulation->setCurrentIndex(cbEmulation->findData(static_cast<int>(machine_.ModelKind)));
 }
 
 void TfrmSetting::rbNormalClick(QAbstractButton* sender) {
@@ -313,6 +342,8 @@ void TfrmSetting::btnOKClick() {
     machine_.DrawEveryFrame = ckDrawEveryFrame->isChecked();
     machine_.RewindEnabled = ckRewind->isChecked();
     machine_.SoundOutput = cbSoundOutput->currentData().toString().toStdString();
+    // Read when the next cartridge starts, as the view is.
+    machine_.ModelKind = static_cast<MachineModelKind>(cbEmulation->currentData().toInt());
     accept();
 }
 

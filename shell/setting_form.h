@@ -1,6 +1,6 @@
 // The Configuration dialog: joypad keys and joysticks, the view for the next start with its
-// full-screen display mode, the frame-rate read-out, the MIDI output, the sound output and
-// smooth drawing.
+// full-screen display mode, the frame-rate read-out, the MIDI output, the sound output, the
+// emulation model for the next start and smooth drawing.
 #pragma once
 
 #include <QDialog>
@@ -83,6 +83,10 @@ public:
     QComboBox* cbMidiOutput = nullptr;
     QCheckBox* ckRewind = nullptr;       // Save states, rewind, fast-forward
     QComboBox* cbSoundOutput = nullptr;  // "midi" or "chip"
+    // The model the next cartridge starts in (MachineModelKind as each entry's data), and the
+    // line under it on what the console model changes.
+    QComboBox* cbEmulation = nullptr;
+    QLabel* lblEmulationNote = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
     // --- Smooth drawing: "Draw every frame" (DrawEveryFrame), on the Screen page ---

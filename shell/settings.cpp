@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "machine/machine.h"
+#include "platform/file_names.h"
 #include "platform/input_component.h"
 
 namespace {
@@ -138,6 +139,11 @@ void LoadSettings(Machine& machine, const ErrorReport& report) {
     const QString sound = QString::fromStdString(reader.String(QStringLiteral("SoundOutput")));
     machine.SoundOutput =
         sound.compare(QLatin1String("chip"), Qt::CaseInsensitive) == 0 ? "chip" : "midi";
+    // The model the next cartridge starts in: anything but "console" (letter case ignored) is
+    // the band model.
+    const std::string emulation = LowerAscii(reader.String(QStringLiteral("Emulation")));
+    if (!ParseMachineModelKind(emulation, machine.ModelKind))
+        machine.ModelKind = MachineModelKind::Bands;
 }
 
 void SaveSettings(const Machine& machine, const ErrorReport& report) {
@@ -165,6 +171,8 @@ void SaveSettings(const Machine& machine, const ErrorReport& report) {
     settings.setValue(QStringLiteral("StateSlot"), machine.StateSlot);
     settings.setValue(QStringLiteral("Rewind"), machine.RewindEnabled ? 1 : 0);
     settings.setValue(QStringLiteral("SoundOutput"), QString::fromStdString(machine.SoundOutput));
+    settings.setValue(QStringLiteral("Emulation"),
+                      QLatin1String(MachineModelName(machine.ModelKind)));
     // The file is written in one piece, so a refusal refuses every value; name the first.
     settings.sync();
     if (settings.status() == QSettings::AccessError && report) {

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -91,6 +92,9 @@ TEST_F(SettingFormTest, OpensWithTheStoredDefaults) {
     EXPECT_EQ(dialog->ckDrawEveryFrame->text(), "Draw every frame");
     EXPECT_EQ(dialog->ckDrawEveryFrame->parentWidget(), dialog->tsScreen);
     EXPECT_EQ(dialog->cbSoundOutput->currentText(), "MIDI notes");
+    EXPECT_EQ(dialog->cbEmulation->currentText(), "Scanline bands (classic)");
+    EXPECT_EQ(dialog->cbEmulation->parentWidget(), dialog->tsScreen);
+    EXPECT_TRUE(dialog->lblEmulationNote->text().startsWith("Console: "));
     EXPECT_TRUE(dialog->btnOK->isDefault());
     EXPECT_TRUE(errors_.empty());
 
@@ -293,6 +297,36 @@ TEST_F(SettingFormTest, SoundOutputChoiceIsStored) {
         dialog->btnOKClick();
         EXPECT_EQ(machine_->SoundOutput, c.result);
     }
+}
+
+TEST_F(SettingFormTest, EmulationChoiceIsStored) {
+    struct Case {
+        MachineModelKind stored;
+        const char* shown;
+        int chosen;
+        MachineModelKind result;
+    };
+    const Case cases[] = {
+        {MachineModelKind::Bands, "Scanline bands (classic)", 1, MachineModelKind::Console},
+        {MachineModelKind::Console, "Console (every cycle and dot)", 1, MachineModelKind::Console},
+        {MachineModelKind::Console, "Console (every cycle and dot)", 0, MachineModelKind::Bands},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        machine_->ModelKind = c.stored;
+        auto dialog = Open();
+        ASSERT_EQ(dialog->cbEmulation->count(), 2);
+        EXPECT_EQ(dialog->cbEmulation->currentText(), c.shown);
+        dialog->cbEmulation->setCurrentIndex(c.chosen);
+        dialog->btnOKClick();
+        EXPECT_EQ(machine_->ModelKind, c.result);
+    }
+    // Cancel keeps the stored model.
+    machine_->ModelKind = MachineModelKind::Bands;
+    auto dialog = Open();
+    dialog->cbEmulation->setCurrentIndex(1);
+    dialog->reject();
+    EXPECT_EQ(machine_->ModelKind, MachineModelKind::Bands);
 }
 
 // The Preferences command on the real window: the drawing component is initialised only for

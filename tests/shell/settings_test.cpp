@@ -90,6 +90,7 @@ TEST_F(SettingsTest, FreshFileGivesDefaultsAndExitWritesEveryValue) {
     EXPECT_EQ(machine->MidiOutput, "");
     EXPECT_FALSE(machine->DrawEveryFrame);  // one frame in three
     EXPECT_EQ(machine->SoundOutput, "midi");
+    EXPECT_EQ(machine->ModelKind, MachineModelKind::Bands);
     for (size_t i = 0; i < 8; ++i) {
         EXPECT_EQ(machine->Pad1Keys[i], kDefaultKeys[i]) << i;
         EXPECT_EQ(machine->Pad2Keys[i], kDefaultKeys[i]) << i;
@@ -104,10 +105,10 @@ TEST_F(SettingsTest, FreshFileGivesDefaultsAndExitWritesEveryValue) {
     std::vector<std::string> names = KeyValueNames();
     for (const char* name :
          {"FrameRate", "ViewFrequency", "WIN", "SCREEN", "MRU1", "MRU2", "MRU3", "MRU4", "MRU5",
-          "DrawEveryFrame", "MidiOutput", "SoundOutput", "StateSlot", "Rewind"}) {
+          "DrawEveryFrame", "MidiOutput", "SoundOutput", "StateSlot", "Rewind", "Emulation"}) {
         names.push_back(name);
     }
-    ASSERT_EQ(names.size(), 32u);
+    ASSERT_EQ(names.size(), 33u);
     for (const std::string& name : names) {
         EXPECT_TRUE(written.contains(QString::fromStdString(name))) << name;
     }
@@ -119,6 +120,7 @@ TEST_F(SettingsTest, FreshFileGivesDefaultsAndExitWritesEveryValue) {
     EXPECT_EQ(written.value("MRU3").toString(), "");
     EXPECT_EQ(written.value("DrawEveryFrame").toString(), "0");
     EXPECT_EQ(written.value("SoundOutput").toString(), "midi");
+    EXPECT_EQ(written.value("Emulation").toString(), "bands");
 }
 
 TEST_F(SettingsTest, EveryValueSurvivesARestart) {
@@ -137,6 +139,7 @@ TEST_F(SettingsTest, EveryValueSurvivesARestart) {
     before->MidiOutput = "alsa";
     before->DrawEveryFrame = true;
     before->SoundOutput = "chip";
+    before->ModelKind = MachineModelKind::Console;
     before->RecentFiles = {"/roms/a, b.nes", "", "/roms/\"quoted\" name.nes", "/roms/é.nes",
                            "/roms/e.nes"};
     SaveSettings(*before, report_);
@@ -155,6 +158,7 @@ TEST_F(SettingsTest, EveryValueSurvivesARestart) {
     EXPECT_EQ(after->MidiOutput, "alsa");
     EXPECT_TRUE(after->DrawEveryFrame);
     EXPECT_EQ(after->SoundOutput, "chip");
+    EXPECT_EQ(after->ModelKind, MachineModelKind::Console);
     EXPECT_EQ(after->RecentFiles, before->RecentFiles);
     EXPECT_TRUE(errors_.empty());
 }
@@ -180,6 +184,35 @@ TEST_F(SettingsTest, SoundOutputIsChipOnlyWhenItSaysSo) {
         UseLocation(dir_.path() + "/" + QString::number(folder++));
         WriteFile(QByteArray(c.line) + "\n");
         EXPECT_EQ(Load()->SoundOutput, c.loaded);
+    }
+    EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(SettingsTest, EmulationIsTheConsoleModelOnlyWhenItSaysSo) {
+    struct Case {
+        const char* line;
+        MachineModelKind loaded;
+        const char* written;
+    };
+    const Case cases[] = {
+        {.line = "Emulation=console", .loaded = MachineModelKind::Console, .written = "console"},
+        {.line = "Emulation=Console", .loaded = MachineModelKind::Console, .written = "console"},
+        {.line = "Emulation=bands", .loaded = MachineModelKind::Bands, .written = "bands"},
+        {.line = "Emulation=cycles", .loaded = MachineModelKind::Bands, .written = "bands"},
+        {.line = "Emulation=", .loaded = MachineModelKind::Bands, .written = "bands"},
+        {.line = "Emulation=1", .loaded = MachineModelKind::Bands, .written = "bands"},
+        {.line = "FrameRate=3", .loaded = MachineModelKind::Bands, .written = "bands"},  // absent
+    };
+    int folder = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        // A folder per case, as for the sound output.
+        UseLocation(dir_.path() + "/e" + QString::number(folder++));
+        WriteFile(QByteArray(c.line) + "\n");
+        auto machine = Load();
+        EXPECT_EQ(machine->ModelKind, c.loaded);
+        SaveSettings(*machine, report_);
+        EXPECT_EQ(QSettings(file_, QSettings::IniFormat).value("Emulation").toString(), c.written);
     }
     EXPECT_TRUE(errors_.empty());
 }
