@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSettings>
@@ -127,7 +129,15 @@ struct FileChooser {
         }
         const QString wanted = paths.constFirst();
         if (!dialog->selectedFiles().value(0).startsWith(wanted)) {
-            dialog->selectFile(wanted);
+            // A selection made while the dialog still reads its folder can be dropped when the
+            // reading ends; typing the name into the dialog's own field always holds.
+            const QFileInfo file(wanted);
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (dialog->directory() != file.dir() || name == nullptr) {
+                dialog->selectFile(wanted);
+            } else {
+                name->setText(file.fileName());
+            }
             return;  // looked at again on the next round
         }
         paths.removeFirst();
