@@ -13,8 +13,8 @@
 
 namespace {
 
-// The suites the console model passes in full (kLeftOut: power_up_palette expects one
-// particular console's power-on colours).
+// The suites the console model passes in full: every cartridge of the shared folder but
+// 6-MMC3_alt, written for the other revision of the MMC3 chip than the boards modelled here.
 const char* const kSuites[] = {
     "instr_test-v5",
     "instr_misc",
@@ -42,8 +42,7 @@ const char* const kSuites[] = {
     "sprdma_and_dmc_dma",
     "mmc3_test_2",
 };
-const char* const kLeftOut[] = {"blargg_ppu_tests_2005.09.15b/power_up_palette",
-                                "mmc3_test_2/6-MMC3_alt"};
+const char* const kLeftOut[] = {"mmc3_test_2/6-MMC3_alt"};
 
 std::vector<TestRom> AcceptedRoms() {
     std::vector<TestRom> chosen;
