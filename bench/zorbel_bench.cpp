@@ -94,17 +94,18 @@ void BM_ConsoleFrame(benchmark::State& state, std::filesystem::path rom) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// BM_Frame with the window's rewind recording: the state goes into the ring after each drawn
-// frame (one in three), as TfrmNES::PumpMessages does.
-void BM_FrameWithRewind(benchmark::State& state, std::filesystem::path rom) {
-    auto loaded = LoadInScratch(state, rom);
+// BM_Frame (or BM_ConsoleFrame) with the window's rewind recording: the state goes into the
+// ring after each drawn frame (one in three), as TfrmNES::PumpMessages does.
+void BM_FrameWithRewind(benchmark::State& state, std::filesystem::path rom,
+                        MachineModelKind model) {
+    auto loaded = LoadInScratch(state, rom, model);
     if (!loaded) return;
     Machine& m = *loaded->machine;
     RewindRing ring;
-    ring.Allocate();
+    ring.Allocate(m);
     for (auto _ : state) {
         m.Running = true;
-        CpuRun(m.Cpu, m);
+        RunMachine(m);
         if (m.FrameSkip == 2) ring.Push(m);
     }
     state.counters["frames/s"] =
@@ -189,18 +190,19 @@ void BM_BankSwitch(benchmark::State& state) {
 }
 BENCHMARK(BM_BankSwitch);
 
-// A machine to save and load: the demo after 30 frames (arg 0), or a 512 KB + 256 KB MMC3
-// image (arg 1), where the image's identity costs the most.
-std::unique_ptr<LoadedMachine> StateMachine(int64_t large) {
-    if (large == 0) {
+// A machine to save and load: the demo after 30 frames (arg 0; arg 2 in the console model),
+// or a 512 KB + 256 KB MMC3 image (arg 1), where the image's identity costs the most.
+std::unique_ptr<LoadedMachine> StateMachine(int64_t kind) {
+    if (kind != 1) {
         const auto cwd = std::filesystem::current_path();
         std::filesystem::current_path(std::filesystem::temp_directory_path());
-        auto loaded = Load(std::filesystem::path(ZORBEL_ROM_DIR) / "demo.nes");
+        auto loaded = Load(std::filesystem::path(ZORBEL_ROM_DIR) / "demo.nes",
+                           kind == 2 ? MachineModelKind::Console : MachineModelKind::Bands);
         std::filesystem::current_path(cwd);
         if (loaded) {
             for (int frame = 0; frame < 30; ++frame) {
                 loaded->machine->Running = true;
-                CpuRun(loaded->machine->Cpu, *loaded->machine);
+                RunMachine(*loaded->machine);
             }
         }
         return loaded;
@@ -220,13 +222,15 @@ std::unique_ptr<LoadedMachine> StateMachine(int64_t large) {
 void BM_SaveState(benchmark::State& state) {
     auto loaded = StateMachine(state.range(0));
     if (!loaded) return state.SkipWithError("cartridge refused");
-    std::vector<uint8_t> buffer(kMachineStateSize);  // reused, as by a rewind ring
+    // Reused, as by a rewind ring.
+    std::vector<uint8_t> buffer(MachineStateSize(*loaded->machine));
     for (auto _ : state) {
-        SaveMachineState(*loaded->machine, std::span<uint8_t, kMachineStateSize>(buffer));
+        SaveMachineState(*loaded->machine, buffer);
         benchmark::DoNotOptimize(buffer.data());
     }
+    state.counters["bytes"] = static_cast<double>(buffer.size());
 }
-BENCHMARK(BM_SaveState)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveState)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadState(benchmark::State& state) {
     auto loaded = StateMachine(state.range(0));
@@ -237,16 +241,19 @@ void BM_LoadState(benchmark::State& state) {
         benchmark::DoNotOptimize(loaded->machine->Cpu.PC);
     }
 }
-BENCHMARK(BM_LoadState)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadState)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // One push into the rewind history, as after a drawn frame that moved the sprites and changed
-// a few variables: every push compares the whole state with the newest one held.
+// a few variables: every push compares the whole state with the newest one held (arg 0: the
+// band model, arg 2: the console model).
 void BM_RewindPush(benchmark::State& state) {
-    auto loaded = StateMachine(0);
+    auto loaded = StateMachine(state.range(0));
     if (!loaded) return state.SkipWithError("cartridge refused");
     Machine& m = *loaded->machine;
     RewindRing ring;
-    ring.Allocate();
+    ring.Allocate(m);
+    state.counters["state bytes"] = static_cast<double>(ring.StateBytes());
+    state.counters["storage bytes"] = static_cast<double>(ring.StorageBytes());
     uint8_t tick = 0;
     for (auto _ : state) {
         ++tick;
@@ -255,7 +262,7 @@ void BM_RewindPush(benchmark::State& state) {
         ring.Push(m);
     }
 }
-BENCHMARK(BM_RewindPush)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RewindPush)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The synthesiser alone for one frame with all four channels sounding (the noise at its
 // busiest period, mixed per sample), its writes spread over the frame as a music routine's
@@ -300,7 +307,11 @@ int main(int argc, char** argv) {
     // The same frames recording the rewind history (one state alone: BM_SaveState).
     for (const auto& rom : roms) {
         benchmark::RegisterBenchmark(("BM_FrameWithRewind/" + rom.stem().string()).c_str(),
-                                     BM_FrameWithRewind, rom);
+                                     BM_FrameWithRewind, rom, MachineModelKind::Bands);
+    }
+    for (const auto& rom : roms) {
+        benchmark::RegisterBenchmark(("BM_ConsoleFrameWithRewind/" + rom.stem().string()).c_str(),
+                                     BM_FrameWithRewind, rom, MachineModelKind::Console);
     }
     // The same frames with the chip synthesiser hearing the sound writes: about 5% more CPU
     // time than BM_Frame/demo (12% when every sample stepped every channel and filter) and 12%

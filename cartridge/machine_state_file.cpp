@@ -14,9 +14,14 @@
 namespace {
 
 constexpr uint8_t kMagic[8] = {'Z', 'O', 'R', 'B', 'E', 'L', 'S', 'T'};
-constexpr size_t kFieldsOffset = kMachineStateHeaderSize;
-constexpr size_t kMemoryOffset = kMachineStateMemoryOffset;
-constexpr size_t kChecksumOffset = kMachineStateSize - 8;
+constexpr size_t kVersionOffset = sizeof kMagic;
+constexpr size_t kIdentityOffset = kVersionOffset + 4;
+// Version 1 had no model fields: its payload follows the identity.
+constexpr size_t kVersion1HeaderSize = kMachineStateModelOffset;
+// The payload (fields, page tables, memories) is the same in both versions, behind the header.
+constexpr size_t kPagesInPayload = kMachineStatePagesOffset - kMachineStateHeaderSize;
+constexpr size_t kMemoryInPayload = kMachineStateMemoryOffset - kMachineStateHeaderSize;
+constexpr size_t kPayloadSize = kMemoryInPayload + kMachineStateMemorySize;
 constexpr size_t kPrgWindow = 0x2000;  // bytes one CpuPages entry shows
 constexpr size_t kChrWindow = 0x400;   // bytes one PpuPages entry shows
 // Far beyond anything a line holds, low enough that a crafted count cannot stall a frame.
@@ -208,9 +213,23 @@ void VisitFields(Io& io, M& m) {
     io.Bytes(mapper.Mapper18Banks);
 }
 
-// Ranges every value keeps in a running machine at the vertical-blank line end; nullptr when
-// all hold. Values outside them could index past a memory or stall the run.
-const char* CheckFields(const SavedFields& f) {
+// Ranges the fields both models use keep; nullptr when all hold. Values outside them could
+// index past a memory or stall the run.
+const char* CheckSharedFields(const SavedFields& f) {
+    if (f.FrameSkip < 0 || f.FrameSkip > 2) return "frame skip";
+    if (f.Mirroring < 0 || f.Mirroring > 1 || (f.MirrorMask & ~0xC00) != 0) return "mirroring";
+    const MapperState& mapper = f.Mapper;
+    if (mapper.Mmc1ShiftCount >= 5 || mapper.Mmc1Shift >= 32 ||
+        std::any_of(std::begin(mapper.Mmc1Regs), std::end(mapper.Mmc1Regs),
+                    [](uint8_t reg) { return reg >= 32; })) {
+        return "MMC1 registers";
+    }
+    if (mapper.Mmc3ChrXor != 0 && mapper.Mmc3ChrXor != 0x1000) return "MMC3 registers";
+    return nullptr;
+}
+
+// Ranges the band model's own values keep at the vertical-blank line end.
+const char* CheckBandFields(const SavedFields& f) {
     const CpuState& cpu = f.Cpu;
     if (cpu.LineBudget < 1 || cpu.LineBudget > kCycleBound ||
         std::abs(cpu.CyclesLeft) > kCycleBound || std::abs(cpu.SavedCyclesLeft) > kCycleBound) {
@@ -223,15 +242,25 @@ const char* CheckFields(const SavedFields& f) {
     if (f.BandStart < 0 || f.BandStart > kLastPictureLine + 1) return "band start";
     if (f.ScrollY > 239 || f.PendingScrollY > 239) return "vertical scroll";
     if (f.Pad1Bit > 7 || f.Pad2Bit > 7) return "joypad bit";
-    if (f.Mirroring < 0 || f.Mirroring > 1 || (f.MirrorMask & ~0xC00) != 0) return "mirroring";
-    const MapperState& mapper = f.Mapper;
-    if (mapper.Mmc1ShiftCount >= 5 || mapper.Mmc1Shift >= 32 ||
-        std::any_of(std::begin(mapper.Mmc1Regs), std::end(mapper.Mmc1Regs),
-                    [](uint8_t reg) { return reg >= 32; })) {
-        return "MMC1 registers";
-    }
-    if (mapper.Mmc3ChrXor != 0 && mapper.Mmc3ChrXor != 0x1000) return "MMC3 registers";
-    return nullptr;
+    return CheckSharedFields(f);
+}
+
+// A console-model state into the machine: only what the console model reads of the machine
+// (the joypads' buttons, the sound registers the MIDI translation keeps, the frame skip, the
+// mirroring and the mapper). The band model's processor record, picture registers and line
+// counters stay as they are: the console model keeps its own, in its state.
+void ApplySharedFields(const SavedFields& f, Machine& m) {
+    m.FrameSkip = f.FrameSkip;
+    m.Pad1State = f.Pad1State;
+    m.Pad2State = f.Pad2State;
+    std::copy(std::begin(f.IoRegs), std::end(f.IoRegs), m.IoRegs);
+    std::copy(std::begin(f.ChannelLength), std::end(f.ChannelLength), m.ChannelLength);
+    m.Mirroring = f.Mirroring;
+    m.MirrorMask = f.MirrorMask;
+    // The write handler is not in a state: it belongs to the loaded image's mapper.
+    const MapperWriteProc handler = m.Mapper.MapperWrite;
+    m.Mapper = f.Mapper;
+    m.Mapper.MapperWrite = handler;
 }
 
 // The memory a page-table entry of that kind points into.
@@ -303,18 +332,23 @@ uint64_t ImageIdentity(const Machine& machine) {
     return Hash64(shape, Hash64(machine.ChrRom, Hash64(machine.PrgRom)));
 }
 
-namespace {
-void WriteHeader(std::span<uint8_t> state, uint64_t identity) {
-    Writer w(state.data());
-    w.Bytes(kMagic);
-    w.U32(kMachineStateVersion);
-    w.U64(identity);
+MachineModelKind RunningModel(const Machine& machine) {
+    return machine.Model ? MachineModelKind::Console : MachineModelKind::Bands;
 }
-}  // namespace
+
+size_t ModelStateSize(const Machine& machine) {
+    return machine.Model ? machine.Model->StateSize() : 0;
+}
+
+size_t MachineStateSize(const Machine& machine) {
+    return kMachineStateSize + ModelStateSize(machine);
+}
 
 void SealMachineState(std::span<uint8_t> state, uint64_t identity) {
-    if (state.size() < kMachineStateHeaderSize + 8) return;
-    WriteHeader(state, identity);
+    if (state.size() < kMachineStateModelOffset + 8) return;
+    Writer w(state.data());
+    w.Bytes(kMagic);
+    Writer(state.data() + kIdentityOffset).U64(identity);
     Writer(state.data() + state.size() - 8).U64(Hash64(state.first(state.size() - 8)));
 }
 
@@ -322,25 +356,33 @@ void SealMachineState(const Machine& machine, std::span<uint8_t> state) {
     SealMachineState(state, ImageIdentity(machine));
 }
 
-void SaveMachineState(const Machine& machine, std::span<uint8_t, kMachineStateSize> out) {
+void SaveMachineState(const Machine& machine, std::span<uint8_t> out) {
     SaveMachineState(machine, out, ImageIdentity(machine));
 }
 
-void SaveMachineState(const Machine& machine, std::span<uint8_t, kMachineStateSize> out,
-                      uint64_t identity) {
+void SaveMachineState(const Machine& machine, std::span<uint8_t> out, uint64_t identity) {
     SaveUnsealedMachineState(machine, out, identity);
     SealMachineState(out, identity);
 }
 
 std::array<MachineStatePart, kMachineStateParts> MachineStateParts(
-    const Machine& machine, std::span<uint8_t, kMachineStateMemoryOffset> head, uint64_t identity) {
-    WriteHeader(head, identity);
-    Writer w(head.data() + kFieldsOffset);
+    const Machine& machine, std::span<uint8_t, kMachineStateMemoryOffset> head,
+    std::span<uint8_t> model, uint64_t identity) {
+    const size_t modelSize = ModelStateSize(machine);
+    LayoutCheck(model.size() == modelSize);
+    Writer w(head.data());
+    w.Bytes(kMagic);
+    w.U32(kMachineStateVersion);
+    w.U64(identity);
+    w.U8(static_cast<uint8_t>(RunningModel(machine)));
+    w.U32(static_cast<uint32_t>(modelSize));
+    LayoutCheck(w.At() == head.data() + kMachineStateHeaderSize);
     VisitFields(w, machine);
     LayoutCheck(w.At() == head.data() + kMachineStatePagesOffset);
     for (const uint8_t* page : machine.CpuPages) WritePage(w, machine, page);
     for (const uint8_t* page : machine.PpuPages) WritePage(w, machine, page);
     LayoutCheck(w.At() == head.data() + kMachineStateMemoryOffset);
+    if (machine.Model) machine.Model->SaveState(model);
     static constexpr uint8_t kNoChecksum[8] = {};
     return {{
         {head.data(), head.size()},
@@ -348,15 +390,19 @@ std::array<MachineStatePart, kMachineStateParts> MachineStateParts(
         {machine.SaveRam, sizeof machine.SaveRam},
         {machine.VideoRam, sizeof machine.VideoRam},
         {machine.SpriteRam, sizeof machine.SpriteRam},
+        {model.data(), model.size()},
         {kNoChecksum, sizeof kNoChecksum},
     }};
 }
 
-void SaveUnsealedMachineState(const Machine& machine, std::span<uint8_t, kMachineStateSize> out,
-                              uint64_t identity) {
+void SaveUnsealedMachineState(const Machine& machine, std::span<uint8_t> out, uint64_t identity) {
+    LayoutCheck(out.size() == MachineStateSize(machine));
+    // The model's state goes straight to its place, ahead of the checksum.
+    const auto model =
+        out.subspan(out.size() - 8 - ModelStateSize(machine)).first(ModelStateSize(machine));
     uint8_t* at = out.data();
     for (const MachineStatePart& part :
-         MachineStateParts(machine, out.first<kMachineStateMemoryOffset>(), identity)) {
+         MachineStateParts(machine, out.first<kMachineStateMemoryOffset>(), model, identity)) {
         if (part.bytes != at) std::memcpy(at, part.bytes, part.size);
         at += part.size;
     }
@@ -364,46 +410,98 @@ void SaveUnsealedMachineState(const Machine& machine, std::span<uint8_t, kMachin
 }
 
 std::vector<uint8_t> SaveMachineState(const Machine& machine) {
-    std::vector<uint8_t> state(kMachineStateSize);
-    SaveMachineState(machine, std::span<uint8_t, kMachineStateSize>(state));
+    std::vector<uint8_t> state(MachineStateSize(machine));
+    SaveMachineState(machine, state);
     return state;
+}
+
+namespace {
+
+// What a state's header says, once its size, magic, version and model fields hold.
+struct StateHeader {
+    size_t headerSize = 0;
+    MachineModelKind model = MachineModelKind::Bands;
+    size_t modelSize = 0;
+};
+
+StateLoadResult ReadHeader(std::span<const uint8_t> state, StateHeader& header) {
+    using Status = StateLoadResult::Status;
+    // The most telling refusal first.
+    if (!state.empty() &&
+        std::memcmp(state.data(), kMagic, std::min(state.size(), sizeof kMagic)) != 0) {
+        return Damaged("not a Zorbel state");
+    }
+    if (state.size() < kIdentityOffset) {
+        return Refusal(Status::Truncated, "State file is truncated");
+    }
+    const uint32_t version = GetU32(state.data() + kVersionOffset);
+    if (version != 1 && version != kMachineStateVersion) {
+        return Refusal(Status::UnsupportedVersion,
+                       "State file version " + std::to_string(version) + " is not supported");
+    }
+    header.headerSize = version == 1 ? kVersion1HeaderSize : kMachineStateHeaderSize;
+    if (state.size() < header.headerSize) {
+        return Refusal(Status::Truncated, "State file is truncated");
+    }
+    if (version == 1) return {};
+    const uint8_t model = state[kMachineStateModelOffset];
+    header.modelSize = GetU32(state.data() + kMachineStateModelOffset + 1);
+    if (model > static_cast<uint8_t>(MachineModelKind::Console)) return Damaged("model");
+    header.model = static_cast<MachineModelKind>(model);
+    if (header.model == MachineModelKind::Bands ? header.modelSize != 0
+                                                : header.modelSize > kModelStateLimit) {
+        return Damaged("model state size");
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<MachineModelKind> StateModel(std::span<const uint8_t> state) {
+    StateHeader header;
+    if (!ReadHeader(state, header)) return std::nullopt;
+    return header.model;
 }
 
 StateLoadResult LoadMachineState(Machine& machine, std::span<const uint8_t> state) {
     using Status = StateLoadResult::Status;
     // The header, most telling refusal first; nothing changes until every check has passed.
-    if (!state.empty() &&
-        std::memcmp(state.data(), kMagic, std::min(state.size(), sizeof kMagic)) != 0) {
-        return Damaged("not a Zorbel state");
-    }
-    if (state.size() < sizeof kMagic + 4) {
-        return Refusal(Status::Truncated, "State file is truncated");
-    }
-    const uint32_t version = GetU32(state.data() + sizeof kMagic);
-    if (version != kMachineStateVersion) {
-        return Refusal(Status::UnsupportedVersion,
-                       "State file version " + std::to_string(version) + " is not supported");
-    }
-    if (state.size() < kMachineStateSize) {
-        return Refusal(Status::Truncated, "State file is truncated");
-    }
-    if (state.size() > kMachineStateSize) return Damaged("longer than a state");
-    if (Hash64(state.first(kChecksumOffset)) != GetU64(state.data() + kChecksumOffset)) {
+    StateHeader header;
+    if (StateLoadResult refused = ReadHeader(state, header); !refused) return refused;
+    const size_t size = header.headerSize + kPayloadSize + header.modelSize + 8;
+    if (state.size() < size) return Refusal(Status::Truncated, "State file is truncated");
+    if (state.size() > size) return Damaged("longer than a state");
+    const size_t checksumOffset = size - 8;
+    if (Hash64(state.first(checksumOffset)) != GetU64(state.data() + checksumOffset)) {
         return Damaged("checksum mismatch");
     }
-    if (GetU64(state.data() + sizeof kMagic + 4) != ImageIdentity(machine)) {
+    if (GetU64(state.data() + kIdentityOffset) != ImageIdentity(machine)) {
         return Refusal(Status::OtherCartridge, "State is for another cartridge");
     }
+    const bool console = header.model == MachineModelKind::Console;
+    if (header.model != RunningModel(machine)) {
+        return Refusal(Status::OtherModel, console ? "State was saved in the console model"
+                                                   : "State was saved in the band model");
+    }
+    if (header.modelSize != ModelStateSize(machine)) {
+        // The model's own state is its chips' blocks byte for byte: another size is another
+        // program's layout.
+        return Refusal(Status::UnsupportedVersion,
+                       "State was saved by another version of the console model");
+    }
 
+    const uint8_t* const payload = state.data() + header.headerSize;
     SavedFields fields;
-    Reader r(state.data() + kFieldsOffset);
+    Reader r(payload);
     VisitFields(r, fields);
-    LayoutCheck(r.At() == state.data() + kMachineStatePagesOffset);
+    LayoutCheck(r.At() == payload + kPagesInPayload);
     if (r.problem != nullptr) return Damaged(r.problem);
-    if (const char* problem = CheckFields(fields)) return Damaged(problem);
+    if (const char* problem = console ? CheckSharedFields(fields) : CheckBandFields(fields)) {
+        return Damaged(problem);
+    }
     uint8_t* cpuPages[8];
     uint8_t* ppuPages[8];
-    const uint8_t* entry = state.data() + kMachineStatePagesOffset;
+    const uint8_t* entry = payload + kPagesInPayload;
     for (int k = 0; k < 8; ++k, entry += 5) {
         // The run reads $8000-$FFFF through windows 4-7 without looking for a null.
         if (!ResolvePage(machine, entry, kPrgWindow, k >= 4, cpuPages[k])) {
@@ -415,14 +513,23 @@ StateLoadResult LoadMachineState(Machine& machine, std::span<const uint8_t> stat
             return Damaged("pattern page table");
         }
     }
+    // The model checks its own state last, and takes it only when every check has passed;
+    // nothing after this refuses.
+    const std::span<const uint8_t> modelState =
+        state.subspan(checksumOffset - header.modelSize, header.modelSize);
+    if (console && !machine.Model->LoadState(modelState)) return Damaged("console model state");
 
     // Checked: the same fields again, now into the machine. The mapper's write handler is not
     // among them; it belongs to the loaded image's mapper, which the identity matched.
-    Reader apply(state.data() + kFieldsOffset);
-    VisitFields(apply, machine);
+    if (console) {
+        ApplySharedFields(fields, machine);
+    } else {
+        Reader apply(payload);
+        VisitFields(apply, machine);
+    }
     std::copy(std::begin(cpuPages), std::end(cpuPages), machine.CpuPages);
     std::copy(std::begin(ppuPages), std::end(ppuPages), machine.PpuPages);
-    const uint8_t* memory = state.data() + kMemoryOffset;
+    const uint8_t* memory = payload + kMemoryInPayload;
     for (auto block :
          {std::span<uint8_t>(machine.WorkRam), std::span<uint8_t>(machine.SaveRam),
           std::span<uint8_t>(machine.VideoRam), std::span<uint8_t>(machine.SpriteRam)}) {
@@ -435,6 +542,12 @@ StateLoadResult LoadMachineState(Machine& machine, std::span<const uint8_t> stat
     // The notes the synthesiser still plays belong to the abandoned run.
     SoundAllNotesOff(machine);
 
+    if (console) {
+        // The model wires its name tables from the mirroring and the mapper's registers, which
+        // the machine holds only now: the second load (of a state already checked) rewires them.
+        machine.Model->LoadState(modelState);
+        return {};
+    }
     // The state was taken at the vertical-blank line end, before the line's interrupt. Inside
     // the message pump, the run loop finishes that line end itself once LineTick returns: the
     // new run generation makes LineTick drop the interrupt it decided for the old machine and
@@ -459,7 +572,7 @@ void WriteStateFile(const std::filesystem::path& path, std::span<const uint8_t> 
 
 std::vector<uint8_t> ReadStateFile(const std::filesystem::path& path) {
     InputFile file(path);
-    std::vector<uint8_t> state(kMachineStateSize + 1);
+    std::vector<uint8_t> state(kMachineStateSizeLimit + 1);
     state.resize(file.Read(state.data(), state.size()));
     return state;
 }

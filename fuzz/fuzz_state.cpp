@@ -1,8 +1,10 @@
 // Any bytes as a state file for one of our cartridges while it runs, then a few more frames.
 // Byte 0: bits 0-2 pick the cartridge, bit 3 loads inside the message pump (else between two
-// runs of the loop), bit 7 lays the remaining bytes over a real state of that cartridge (from
-// the offset in bytes 1-2) and seals it, so that the checks of the fields, the page tables and
-// the run of the loaded machine are reached as well as the refusals of the header and checksum.
+// runs of the loop), bit 4 runs the console model (else the band model), bit 7 lays the
+// remaining bytes over a real state of that cartridge in that model (from the offset in bytes
+// 1-2, the model fields included) and seals it, so that the checks of the fields, the page
+// tables, the model's own state and the run of the loaded machine are reached as well as the
+// refusals of the header and checksum.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -49,9 +51,9 @@ std::vector<uint8_t> StateBytes(const Machine& machine, const std::vector<uint8_
                                 const uint8_t* data, size_t size) {
     if (!(data[0] & 0x80)) return {data + 3, data + size};
     std::vector<uint8_t> state = base;
-    const size_t payload = kMachineStateSize - kMachineStateHeaderSize - 8;
-    const size_t at = kMachineStateHeaderSize + (data[1] | data[2] << 8) % payload;
-    const size_t count = std::min(size - 3, kMachineStateSize - 8 - at);
+    const size_t payload = state.size() - kMachineStateModelOffset - 8;
+    const size_t at = kMachineStateModelOffset + (data[1] | data[2] << 8) % payload;
+    const size_t count = std::min(size - 3, state.size() - 8 - at);
     std::copy_n(data + 3, count, state.begin() + static_cast<std::ptrdiff_t>(at));
     SealMachineState(machine, state);
     return state;
@@ -63,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto& roms = Cartridges();
     if (size < 3 || roms.empty()) return 0;
     const bool inPump = data[0] & 0x08;
+    const bool console = data[0] & 0x10;
     std::filesystem::remove("battery_test.sav");  // each input starts without one
 
     PumpHost host;
@@ -70,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Machine& m = *machine;
     host.machine = &m;
     host.pad.seed = static_cast<uint32_t>(size);
+    m.ModelKind = console ? MachineModelKind::Console : MachineModelKind::Bands;
     try {
         if (!BootCartridge(m, roms[data[0] % 8 % roms.size()])) return 0;
 
@@ -86,13 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         };
         host.framesLeft = 6;
         m.Running = true;
-        CpuRun(m.Cpu, m);
+        RunMachine(m);
         if (!inPump) {
             // Between two runs of the loop, as the headless runner loads.
             LoadMachineState(m, state);
             host.framesLeft = 4;
             m.Running = true;
-            CpuRun(m.Cpu, m);
+            RunMachine(m);
         }
         DischargeCartridge(m);
     } catch (const std::exception&) {

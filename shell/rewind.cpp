@@ -5,10 +5,7 @@
 
 namespace {
 
-static_assert(kMachineStateSize <= 0xFFFF, "offsets and lengths fit a run header");
-static_assert(kRewindDeltaBytes + kMachineStateSize + kRewindStates * 2 * sizeof(size_t) <=
-                  kRewindBytesLimit,
-              "the rewind history is kept under 32 MiB");
+static_assert(kMachineStateSizeLimit <= 0xFFFF, "offsets and lengths fit a run header");
 
 // Whether `size` bytes differ from those held, where `size` is a multiple of 32: compared in
 // 32-byte vectors (two 16-byte ones where the processor has no wider) with no early exit, the
@@ -56,9 +53,21 @@ void PutRunHeader(uint8_t* at, size_t offset, size_t size) {
 
 }  // namespace
 
-bool RewindRing::Allocate() {
-    if (Allocated()) return false;
-    newest_ = std::make_unique_for_overwrite<uint8_t[]>(kMachineStateSize);
+bool RewindRing::Allocate(const Machine& machine) {
+    const size_t stateSize = MachineStateSize(machine);
+    const MachineModelKind model = RunningModel(machine);
+    if (Allocated() && stateSize == stateSize_ && model == model_) return false;
+    Release();
+    // A model whose state would not fit a delta's run headers keeps no history.
+    if (stateSize > kMachineStateSizeLimit) return false;
+    stateSize_ = stateSize;
+    model_ = model;
+    // The newest state, the model's part of the next and, per state, a delta and its entry.
+    const size_t fixed = 2 * stateSize - kMachineStateSize;
+    const size_t perState = DeltaLimit() + sizeof(Delta);
+    capacity_ = std::max<size_t>(std::min((kRewindBytesLimit - fixed) / perState, requested_), 1);
+    newest_ = std::make_unique_for_overwrite<uint8_t[]>(stateSize_);
+    modelState_ = std::make_unique_for_overwrite<uint8_t[]>(ModelBytes());
     deltas_ = std::make_unique_for_overwrite<uint8_t[]>(DeltaRingBytes());
     entries_ = std::make_unique_for_overwrite<Delta[]>(capacity_);
     Clear();
@@ -67,13 +76,18 @@ bool RewindRing::Allocate() {
 
 void RewindRing::Release() {
     newest_.reset();
+    modelState_.reset();
     deltas_.reset();
     entries_.reset();
+    stateSize_ = 0;
+    capacity_ = 0;
+    oldestDelta_ = 0;
     Clear();
 }
 
 size_t RewindRing::StorageBytes() const {
-    return Allocated() ? kMachineStateSize + DeltaRingBytes() + capacity_ * sizeof(Delta) : 0;
+    return Allocated() ? stateSize_ + ModelBytes() + DeltaRingBytes() + capacity_ * sizeof(Delta)
+                       : 0;
 }
 
 size_t RewindRing::DeltaBytes() const {
@@ -83,15 +97,15 @@ size_t RewindRing::DeltaBytes() const {
 }
 
 void RewindRing::Push(const Machine& machine) {
-    if (!Allocated()) return;
+    // One virtual call for the model's size: a push per drawn frame, never per cycle.
+    if (!Allocated() || RunningModel(machine) != model_ || MachineStateSize(machine) != stateSize_)
+        return;
     if (!identityKnown_) {
         identity_ = ImageIdentity(machine);
         identityKnown_ = true;
     }
     if (count_ == 0) {
-        SaveUnsealedMachineState(
-            machine, std::span<uint8_t, kMachineStateSize>(newest_.get(), kMachineStateSize),
-            identity_);
+        SaveUnsealedMachineState(machine, {newest_.get(), stateSize_}, identity_);
     } else {
         if (count_ == capacity_) DropOldestDelta();
         Update(machine, capacity_ > 1);
@@ -103,7 +117,8 @@ void RewindRing::Update(const Machine& machine, bool recordDelta) {
     uint8_t* const out = recordDelta ? DeltaPlace() : nullptr;
     size_t size = 0;
     uint8_t* held = newest_.get();
-    for (const MachineStatePart& part : MachineStateParts(machine, head_, identity_)) {
+    for (const MachineStatePart& part :
+         MachineStateParts(machine, head_, {modelState_.get(), ModelBytes()}, identity_)) {
         const uint8_t* const now = part.bytes;
         for (size_t i = 0; i < part.size;) {
             i = SkipEqualSpans(now, held, i, part.size);
@@ -141,12 +156,12 @@ uint8_t* RewindRing::DeltaPlace() {
     if (deltaCount_ > 0) {
         const Delta& newest = entries_[(oldestDelta_ + deltaCount_ - 1) % capacity_];
         at = newest.offset + newest.size;
-        if (at + kRewindDeltaLimit > DeltaRingBytes()) at = 0;
+        if (at + DeltaLimit() > DeltaRingBytes()) at = 0;
     }
     // The deltas after that place, in the ring's order, are the oldest.
     while (deltaCount_ > 0) {
         const Delta& oldest = entries_[oldestDelta_];
-        if (oldest.offset >= at + kRewindDeltaLimit || oldest.offset + oldest.size <= at) break;
+        if (oldest.offset >= at + DeltaLimit() || oldest.offset + oldest.size <= at) break;
         DropOldestDelta();
     }
     return deltas_.get() + at;
@@ -159,8 +174,8 @@ void RewindRing::DropOldestDelta() {
     count_ = deltaCount_ + 1;
 }
 
-std::span<const uint8_t, kMachineStateSize> RewindRing::Newest() {
-    const std::span<uint8_t, kMachineStateSize> state(newest_.get(), kMachineStateSize);
+std::span<const uint8_t> RewindRing::Newest() {
+    const std::span<uint8_t> state(newest_.get(), stateSize_);
     SealMachineState(state, identity_);
     return state;
 }

@@ -1,6 +1,7 @@
 // Save states in ten slots per image, the rewind history (hold Backspace) and fast-forward
-// (hold Tab). States are taken and loaded only at the vertical-blank line end: in the message
-// pump, or while paused after a stop there.
+// (hold Tab), in either model. States are taken and loaded only where a frame ends: in the
+// message pump, or while paused after a stop there (the band model's vertical-blank line end,
+// the console model's first instruction boundary in vertical blank).
 #include <QAction>
 #include <QActionGroup>
 #include <QDir>
@@ -160,14 +161,14 @@ void TfrmNES::StepTimeControls() {
     Machine& m = *machine_;
     const bool loaded = CartridgeLoaded();
     if (m.RewindEnabled)
-        rewind_.Allocate();  // once, and no stall: its pages come as the states reach them
+        rewind_.Allocate(m);  // once per model, and no stall: its pages come as states reach them
     else
         rewind_.Release();
     rewinding_ = loaded && m.RewindEnabled && TimeKeyHeld(kVkBackspace);
     if (rewinding_) {
         if (rewind_.Size() > 0) {
-            // Every state in the history was taken by this window at this line end, for this
-            // cartridge, so none is refused.
+            // Every state in the history was taken by this window where a frame ends, for this
+            // cartridge in this model, so none is refused.
             LoadMachineState(m, rewind_.Newest());
             // The oldest state stays: held longer, the game stays there.
             if (rewind_.Size() > 1) rewind_.DropNewest();
@@ -176,7 +177,8 @@ void TfrmNES::StepTimeControls() {
             m.FrameSkip = 0;
         }
     } else if (loaded && m.FrameSkip == 2) {
-        rewind_.Push(m);  // this frame was drawn (line_tick.cpp: one frame in three)
+        // This frame was drawn (one frame in three: line_tick.cpp, console_machine.cpp).
+        rewind_.Push(m);
     }
 
     const bool fast = loaded && !rewinding_ && TimeKeyHeld(kVkTab);

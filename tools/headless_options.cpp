@@ -30,13 +30,14 @@ const char* const kHeadlessUsage =
     "                     console model also the processor cycle and the picture unit's\n"
     "                     line and dot\n"
     "  --model MODEL      bands (the default: the scanline-band model) or console (every\n"
-    "                     processor cycle and picture dot as the console has them)\n"
+    "                     processor cycle and picture dot as the console has them); without\n"
+    "                     it, a state to load runs in the model it was saved in\n"
     "  --dump FILE        after the last frame, write the memory as a program sees it: the\n"
     "                     processor's 65,536 bytes ($2000-$5FFF as zero), then the picture\n"
     "                     unit's 16,384\n"
     "  --realtime         pace as the window does (default: as fast as possible)\n"
     "  --load-state FILE  go on from a state file once the cartridge has started, before the\n"
-    "                     first frame\n"
+    "                     first frame (either model's)\n"
     "  --save-state FILE  write a state file after the last frame\n"
     "ROM is an iNES image or a .zip, .7z or .gz archive holding one\n"
     "exit status: 0 ran to the end; 1 cartridge or state refused; 2 usage error; 3 file error\n";
@@ -115,6 +116,7 @@ HeadlessOptions ParseHeadlessOptions(int argc, const char* const* argv) {
                 throw UsageError("--model needs bands or console, got \"" + std::string(name) +
                                  "\"");
             }
+            options.modelGiven = true;
         } else if (arg == "--dump") {
             options.dump = value();
         } else if (arg == "--realtime") {

@@ -28,6 +28,7 @@ struct HeadlessOptions {
     bool drawEveryFrame = false;
     // --- Machine models ---
     MachineModelKind model = MachineModelKind::Bands;
+    bool modelGiven = false;     // --model was given (else a state to load picks the model)
     std::filesystem::path dump;  // empty: none; else the memory after the last frame
     // --- Version: print it and run nothing ---
     bool version = false;

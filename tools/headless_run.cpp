@@ -75,6 +75,16 @@ int RunHeadless(const HeadlessOptions& options) {
         machine->Sound = synthSound.get();
     }
 
+    // The state says which model it was saved in: unless --model was given, the cartridge
+    // starts in that one (a state of the other model is refused at the load).
+    std::vector<uint8_t> state;
+    if (!options.loadState.empty()) {
+        state = ReadStateFile(options.loadState);
+        if (!options.modelGiven) {
+            if (const auto model = StateModel(state)) machine->ModelKind = *model;
+        }
+    }
+
     if (!LoadCartridgeFile(*machine, options.rom)) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s\n", host.LastLogLine().c_str());
@@ -86,13 +96,8 @@ int RunHeadless(const HeadlessOptions& options) {
         return kExitRefused;
     }
     machine->Running = true;
-    if (machine->Model && (!options.loadState.empty() || !options.saveState.empty())) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "Save states are not kept in the console model yet.\n");
-        return kExitRefused;
-    }
     if (!options.loadState.empty()) {
-        const StateLoadResult loaded = LoadMachineState(*machine, ReadStateFile(options.loadState));
+        const StateLoadResult loaded = LoadMachineState(*machine, state);
         if (!loaded) {
             std::fflush(stdout);
             std::fprintf(stderr, "%s\n", loaded.reason.c_str());

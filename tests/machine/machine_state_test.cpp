@@ -1,6 +1,6 @@
 // State files on our cartridges: a state loaded inside the message pump makes the run repeat
-// itself exactly (picture, MIDI, whole machine) on both run loops, and every kind of bad state
-// is refused with the machine untouched.
+// itself exactly (picture, MIDI, whole machine) on both of the band model's run loops and in the
+// console model, and every kind of bad state is refused with the machine untouched.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "cartridge/cartridge.h"
+#include "cartridge/cartridge_start.h"
 #include "cartridge/machine_state_file.h"
 #include "machine/machine.h"
+#include "machine/machine_run.h"
+#include "machine/memory_dump.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/test_machine.h"
 
@@ -25,6 +28,8 @@ namespace {
 // Records every MIDI message; a device is always present.
 class LogMidi : public MidiService {
 public:
+    // The tone generator keeps the service a cartridge start opened it on until told it went.
+    ~LogMidi() override { Retire(); }
     bool Open(MidiHandle& handle) override {
         handle = 1;
         return true;
@@ -54,21 +59,32 @@ public:
     LogMidi midi;
 };
 
+using Model = MachineModelKind;
+
 // Our cartridge started as the window starts it, the MIDI output open.
 struct Cartridge {
     StateHost host;
     std::unique_ptr<Machine> owner = std::make_unique<Machine>(host);
     Machine& m = *owner;
 
-    explicit Cartridge(const fs::path& rom) {
+    explicit Cartridge(const fs::path& rom, Model model = Model::Bands) {
+        if (model == Model::Console) {
+            m.ModelKind = model;
+            EXPECT_TRUE(BootCartridge(m, rom)) << rom;
+            return;
+        }
         EXPECT_TRUE(LoadCartridge(m, rom) && PrepareCartridge(m)) << rom;
         m.ResetMachine();
         m.MidiOut = std::make_unique<MidiHandle>();
         m.MidiOpen = host.midi.Open(*m.MidiOut);
     }
-    void Run(bool windowed) {
+    // `windowed`: the band model's run loop with the code windows, else on the processor
+    // record; the console model has one.
+    void Run(bool windowed = true) {
         m.Running = true;
-        if (windowed) {
+        if (m.Model) {
+            RunMachine(m);
+        } else if (windowed) {
             CpuRun(m.Cpu, m);
         } else {
             PlainBus bus{m};
@@ -107,19 +123,33 @@ protected:
 
 constexpr uint32_t kAllNotesOff[] = {0x7BB0, 0x7BB1, 0x7BB2, 0x7BB3};
 
+// The band model's two run loops and the console model.
+struct RunWay {
+    const char* name;
+    Model model;
+    bool windowed;
+};
+constexpr RunWay kRunWays[] = {
+    {.name = " windowed", .model = Model::Bands, .windowed = true},
+    {.name = " on the record", .model = Model::Bands, .windowed = false},
+    {.name = " in the console model", .model = Model::Console, .windowed = true},
+};
+constexpr Model kModels[] = {Model::Bands, Model::Console};
+
 // From frame N: save, run M frames; then load inside the pump and run the same M frames again
 // with the same joypad input. Both stretches end with the same picture, MIDI and machine.
-TEST_F(StateTest, LoadingInThePumpRepeatsTheRunOnEveryCartridgeAndBothLoops) {
+TEST_F(StateTest, LoadingInThePumpRepeatsTheRunOnEveryCartridgeAndBothModels) {
     constexpr int kN = 50;
     constexpr int kM = 31;  // not a whole number of frame-skip cycles
     const auto roms = OurCartridges();
     ASSERT_GE(roms.size(), 7u) << "no cartridges in " << ZORBEL_ROM_DIR;
     for (const auto& rom : roms) {
-        for (const bool windowed : {true, false}) {
-            SCOPED_TRACE(rom.filename().string() + (windowed ? " windowed" : " on the record"));
+        for (const RunWay& way : kRunWays) {
+            const bool windowed = way.windowed;
+            SCOPED_TRACE(rom.filename().string() + way.name);
             fs::remove_all(scratch_);
             fs::create_directories(scratch_);
-            Cartridge c(rom);
+            Cartridge c(rom, way.model);
             std::vector<uint8_t> saved, firstEnd, secondEnd, picture1, picture2;
             std::vector<uint32_t> midi1, midi2, silence;
             StateLoadResult loaded;
@@ -162,44 +192,57 @@ TEST_F(StateTest, LoadingInThePumpRepeatsTheRunOnEveryCartridgeAndBothLoops) {
 }
 
 // Every field reaches the other machine: loaded in its pump and saved again at once, a state
-// comes back byte for byte, whatever that machine held before.
+// comes back byte for byte, whatever that machine held before, and the memory a program sees
+// (the name tables through the loaded mirroring included) is the saved machine's.
 TEST_F(StateTest, AStateLoadedIntoAnotherMachineSavesBackUnchanged) {
     for (const auto& rom : OurCartridges()) {
-        SCOPED_TRACE(rom.filename().string());
-        Cartridge source(rom);
-        source.RunFrames(45);
-        const auto saved = SaveMachineState(source.m);
-        Cartridge other(rom);
-        std::vector<uint8_t> again;
-        other.host.onPump = [&] {
-            if (other.host.pumps < 2) return;
-            EXPECT_TRUE(LoadMachineState(other.m, saved));
-            again = SaveMachineState(other.m);
-            other.m.Running = false;
-        };
-        other.Run(true);
-        EXPECT_TRUE(again == saved);
+        for (const Model model : kModels) {
+            SCOPED_TRACE(rom.filename().string() + " " + MachineModelName(model));
+            Cartridge source(rom, model);
+            source.RunFrames(45);
+            const auto saved = SaveMachineState(source.m);
+            const auto dump = MemoryDump(source.m);
+            Cartridge other(rom, model);
+            std::vector<uint8_t> again, otherDump;
+            other.host.onPump = [&] {
+                if (other.host.pumps < 2) return;
+                // The other mirroring until the load: the loaded one must be wired.
+                other.m.Mirroring ^= 1;
+                other.m.Mapper.Mmc1Regs[0] ^= 1;
+                EXPECT_TRUE(LoadMachineState(other.m, saved));
+                again = SaveMachineState(other.m);
+                otherDump = MemoryDump(other.m);
+                other.m.Running = false;
+            };
+            other.Run(true);
+            EXPECT_TRUE(again == saved);
+            EXPECT_TRUE(otherDump == dump);
+        }
     }
 }
 
-// Outside a run loop a load finishes the line end itself: the next CpuRun goes on from there.
+// Outside a run loop a load finishes the band model's line end itself: the next run goes on
+// from there, in either model.
 TEST_F(StateTest, LoadingOutsideARunLoopGoesOnWhereTheSavedRunWent) {
     const fs::path rom = fs::path(ZORBEL_ROM_DIR) / "demo.nes";
-    Cartridge straight(rom);
-    std::vector<uint8_t> saved;
-    straight.host.onPump = [&] {
-        if (straight.host.pumps == 40) saved = SaveMachineState(straight.m);
-        if (straight.host.pumps == 60) straight.m.Running = false;
-    };
-    straight.Run(true);
+    for (const Model model : kModels) {
+        SCOPED_TRACE(MachineModelName(model));
+        Cartridge straight(rom, model);
+        std::vector<uint8_t> saved;
+        straight.host.onPump = [&] {
+            if (straight.host.pumps == 40) saved = SaveMachineState(straight.m);
+            if (straight.host.pumps == 60) straight.m.Running = false;
+        };
+        straight.Run(true);
 
-    Cartridge resumed(rom);
-    resumed.RunFrames(3);
-    ASSERT_TRUE(LoadMachineState(resumed.m, saved));
-    resumed.host.pumps = 0;
-    resumed.RunFrames(20);
-    EXPECT_EQ(DrawnRows(resumed.m), DrawnRows(straight.m));
-    EXPECT_TRUE(SaveMachineState(resumed.m) == SaveMachineState(straight.m));
+        Cartridge resumed(rom, model);
+        resumed.RunFrames(3);
+        ASSERT_TRUE(LoadMachineState(resumed.m, saved));
+        resumed.host.pumps = 0;
+        resumed.RunFrames(20);
+        EXPECT_EQ(DrawnRows(resumed.m), DrawnRows(straight.m));
+        EXPECT_TRUE(SaveMachineState(resumed.m) == SaveMachineState(straight.m));
+    }
 }
 
 // Sets a little-endian u32 and seals the state again, as a crafted file would be.
@@ -242,8 +285,8 @@ TEST_F(StateTest, BadStatesAreRefusedWithTheirReasonAndChangeNothing) {
                   "State is for another cartridge");
 
     auto version = state;
-    version[8] = 2;
-    expectRefused(version, Status::UnsupportedVersion, "State file version 2 is not supported");
+    version[8] = 3;
+    expectRefused(version, Status::UnsupportedVersion, "State file version 3 is not supported");
     expectRefused({'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0}, Status::Damaged,
                   "State file is damaged (not a Zorbel state)");
     auto longer = state;
@@ -322,16 +365,147 @@ TEST_F(StateTest, BadStatesAreRefusedWithTheirReasonAndChangeNothing) {
     EXPECT_EQ(target.m.CpuPages[4], target.m.PrgRom.data() + 0x2000);
 }
 
+// A state of either model goes only into a game running in that model; the model's own state
+// is checked as the rest is. Each refusal leaves the game as it was.
+TEST_F(StateTest, StatesOfTheOtherModelOrWithABadModelStateAreRefused) {
+    using Status = StateLoadResult::Status;
+    const fs::path rom = fs::path(ZORBEL_ROM_DIR) / "mmc3_test.nes";
+    Cartridge bandSource(rom, Model::Bands);
+    bandSource.RunFrames(20);
+    const auto bandState = SaveMachineState(bandSource.m);
+    Cartridge consoleSource(rom, Model::Console);
+    consoleSource.RunFrames(20);
+    const auto consoleState = SaveMachineState(consoleSource.m);
+    ASSERT_GT(consoleState.size(), kMachineStateSize);
+    ASSERT_EQ(consoleState.size(), MachineStateSize(consoleSource.m));
+    EXPECT_EQ(StateModel(consoleState), Model::Console);
+    EXPECT_EQ(StateModel(bandState), Model::Bands);
+
+    const size_t modelSize = consoleState.size() - kMachineStateSize;
+    const auto sealed = [&](std::vector<uint8_t> state) {
+        SealMachineState(bandSource.m, state);
+        return state;
+    };
+    // The model's own state, every byte set: no picture unit is on line 65,535.
+    auto wrecked = consoleState;
+    std::fill(wrecked.end() - 8 - static_cast<std::ptrdiff_t>(modelSize), wrecked.end() - 8, 0xFF);
+    // A model state four bytes longer, as another layout of the chips' blocks would be.
+    auto longer = consoleState;
+    longer.insert(longer.end() - 8, 4, 0);
+    const auto longerSize = Le32(static_cast<uint32_t>(modelSize + 4));
+    std::copy(longerSize.begin(), longerSize.end(), longer.begin() + kMachineStateModelOffset + 1);
+    auto bandWithSize = bandState;
+    bandWithSize[kMachineStateModelOffset + 1] = 1;
+    auto unknownModel = consoleState;
+    unknownModel[kMachineStateModelOffset] = 2;
+
+    struct Case {
+        const char* name;
+        Model target;
+        std::vector<uint8_t> state;
+        Status status;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {.name = "console state, band game",
+         .target = Model::Bands,
+         .state = consoleState,
+         .status = Status::OtherModel,
+         .reason = "State was saved in the console model"},
+        {.name = "band state, console game",
+         .target = Model::Console,
+         .state = bandState,
+         .status = Status::OtherModel,
+         .reason = "State was saved in the band model"},
+        {.name = "model state out of range",
+         .target = Model::Console,
+         .state = sealed(wrecked),
+         .status = Status::Damaged,
+         .reason = "State file is damaged (console model state)"},
+        {.name = "model state of another size",
+         .target = Model::Console,
+         .state = sealed(longer),
+         .status = Status::UnsupportedVersion,
+         .reason = "State was saved by another version of the console model"},
+        {.name = "band state with a model state size",
+         .target = Model::Bands,
+         .state = sealed(bandWithSize),
+         .status = Status::Damaged,
+         .reason = "State file is damaged (model state size)"},
+        {.name = "unknown model",
+         .target = Model::Console,
+         .state = sealed(unknownModel),
+         .status = Status::Damaged,
+         .reason = "State file is damaged (model)"},
+        {.name = "console state without its last model byte",
+         .target = Model::Console,
+         .state = {consoleState.begin(), consoleState.end() - 9},
+         .status = Status::Truncated,
+         .reason = "State file is truncated"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cartridge target(rom, c.target);
+        target.RunFrames(7);
+        const auto before = SaveMachineState(target.m);
+        const StateLoadResult result = LoadMachineState(target.m, c.state);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.reason, c.reason);
+        EXPECT_TRUE(SaveMachineState(target.m) == before) << "a refused state changed the game";
+        // And the game goes on as if nothing had been offered.
+        target.host.pumps = 0;
+        target.RunFrames(3);
+        Cartridge untouched(rom, c.target);
+        untouched.RunFrames(7);
+        untouched.host.pumps = 0;
+        untouched.RunFrames(3);
+        EXPECT_TRUE(SaveMachineState(target.m) == SaveMachineState(untouched.m));
+    }
+}
+
+// Version 1 is version 2's band-model layout without the model fields: such a file still loads,
+// into the band model only.
+TEST_F(StateTest, AVersion1StateStillLoadsIntoTheBandModel) {
+    const fs::path rom = fs::path(ZORBEL_ROM_DIR) / "mmc1_test.nes";
+    Cartridge source(rom);
+    source.RunFrames(33);
+    const auto state = SaveMachineState(source.m);
+    auto version1 = state;
+    version1.erase(version1.begin() + kMachineStateModelOffset,
+                   version1.begin() + kMachineStateHeaderSize);
+    version1[8] = 1;
+    SealMachineState(source.m, version1);
+    EXPECT_EQ(StateModel(version1), Model::Bands);
+
+    // Loaded in the pump and saved again at once: the same machine, now as version 2.
+    Cartridge target(rom);
+    StateLoadResult loaded;
+    std::vector<uint8_t> again;
+    target.host.onPump = [&] {
+        if (target.host.pumps < 5) return;
+        loaded = LoadMachineState(target.m, version1);
+        again = SaveMachineState(target.m);
+        target.m.Running = false;
+    };
+    target.Run();
+    ASSERT_TRUE(loaded) << loaded.reason;
+    EXPECT_TRUE(again == state);
+
+    Cartridge console(rom, Model::Console);
+    console.RunFrames(5);
+    EXPECT_EQ(LoadMachineState(console.m, version1).reason, "State was saved in the band model");
+}
+
 TEST_F(StateTest, StateFilesRoundTripAndFileErrorsAreNotRefusals) {
     Cartridge c(fs::path(ZORBEL_ROM_DIR) / "nrom_test.nes");
     c.RunFrames(10);
     const auto state = SaveMachineState(c.m);
     WriteStateFile("game.state", state);
     EXPECT_EQ(ReadStateFile("game.state"), state);
-    // Longer files are read one byte past a state, enough to be refused as such.
-    std::vector<uint8_t> big(3 * kMachineStateSize, 0x55);
+    // Longer files are read one byte past the largest state, enough to be refused as such.
+    std::vector<uint8_t> big(2 * kMachineStateSizeLimit, 0x55);
     WriteStateFile("big.state", big);
-    EXPECT_EQ(ReadStateFile("big.state").size(), kMachineStateSize + 1);
+    EXPECT_EQ(ReadStateFile("big.state").size(), kMachineStateSizeLimit + 1);
 
     EXPECT_THROW(ReadStateFile("missing.state"), CartridgeFileError);
     EXPECT_THROW(WriteStateFile("no-such-folder/game.state", state), CartridgeFileError);

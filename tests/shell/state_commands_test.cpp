@@ -1,15 +1,20 @@
 // Save states, rewind and fast-forward in the real window, offscreen, with the frame-counting
-// test cartridge. Keys are sent as key events; everything waits on emulated frames.
+// test cartridge, in both models. Keys are sent as key events; everything waits on emulated
+// frames.
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
 
+#include "cartridge/cartridge_start.h"
 #include "cartridge/machine_state_file.h"
+#include "machine/machine_run.h"
 #include "shell/muting_midi.h"
 #include "shell/setting_form.h"
 #include "shell/settings.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/test_host.h"
 #include "window_fixture.h"
 
 namespace {
@@ -37,7 +42,44 @@ protected:
     QByteArray formerHome;
 };
 
-TEST_F(StateWindowTest, SaveThenLoadGoesBackDuringPlayAndWhilePaused) {
+// TestImage's program for both models: the console's picture unit ignores $2000 until about
+// two frames after power-on, so the program waits for two vertical blanks before it turns the
+// frame interrupt on.
+std::vector<uint8_t> PatientImage() {
+    std::vector<uint8_t> image = TestImage();
+    const uint8_t program[] = {
+        0x78, 0xD8, 0xA2, 0xFF, 0x9A,  // SEI CLD LDX #$FF TXS
+        0xEE, 0x00, 0x60,              // INC $6000          boots
+        0x2C, 0x02, 0x20, 0x10, 0xFB,  // $C008: BIT $2002 BPL $C008
+        0x2C, 0x02, 0x20, 0x10, 0xFB,  // $C00D: BIT $2002 BPL $C00D
+        0xA9, 0x80, 0x8D, 0x00, 0x20,  // LDA #$80 STA $2000  vertical-blank interrupt on
+        0x4C, 0x17, 0xC0,              // $C017: JMP $C017
+        0xEE, 0x01, 0x60,              // $C01A: INC $6001   frames
+        0xD0, 0x03,                    // BNE +3
+        0xEE, 0x02, 0x60,              // INC $6002
+        0x40,                          // RTI
+    };
+    std::copy(std::begin(program), std::end(program), image.begin() + 16);
+    const uint8_t vectors[] = {0x1A, 0xC0, 0x00, 0xC0, 0x1A, 0xC0};
+    std::copy(std::begin(vectors), std::end(vectors), image.begin() + 16 + 0x3FFA);
+    return image;
+}
+
+// The same commands in each model.
+class StateWindowModelTest : public StateWindowTest,
+                             public ::testing::WithParamInterface<MachineModelKind> {
+protected:
+    void SetUp() override {
+        StateWindowTest::SetUp();
+        M().ModelKind = GetParam();
+    }
+    QString Game() { return MakeRom("game.nes", PatientImage()); }
+};
+INSTANTIATE_TEST_SUITE_P(BothModels, StateWindowModelTest,
+                         ::testing::Values(MachineModelKind::Bands, MachineModelKind::Console),
+                         [](const auto& row) { return std::string(MachineModelName(row.param)); });
+
+TEST_P(StateWindowModelTest, SaveThenLoadGoesBackDuringPlayAndWhilePaused) {
     int savedFrames = -1, framesBeforeLoad = -1, framesAfterLoad = -1;
     During(12, [&] {
         savedFrames = Frames();
@@ -49,7 +91,7 @@ TEST_F(StateWindowTest, SaveThenLoadGoesBackDuringPlayAndWhilePaused) {
             During(6, [&] { window->mnuPauseClick(); });
         });
     });
-    window->StartCartridge(MakeRom("game.nes"));
+    window->StartCartridge(Game());
 
     EXPECT_GT(framesBeforeLoad, savedFrames + 10);
     EXPECT_EQ(framesAfterLoad, savedFrames);
@@ -100,6 +142,11 @@ TEST_F(StateWindowTest, RefusedStatesShowTheReasonAndLeaveTheGameAsItWas) {
     otherImage[16 + 0x100] = 0xEA;
     StartAndPause(MakeRom("other.nes", otherImage));
     const std::vector<uint8_t> otherState = StateNow();
+    // A state of this game in the console model, offered to it in the band model.
+    M().ModelKind = MachineModelKind::Console;
+    StartAndPause(MakeRom("game.nes"));
+    const std::vector<uint8_t> consoleState = StateNow();
+    M().ModelKind = MachineModelKind::Bands;
     StartAndPause(MakeRom("game.nes"));
     std::vector<uint8_t> damaged = StateNow();
     damaged[kMachineStatePagesOffset + 200] ^= 0x55;
@@ -118,6 +165,10 @@ TEST_F(StateWindowTest, RefusedStatesShowTheReasonAndLeaveTheGameAsItWas) {
         {.name = "damaged", .slot = 2, .bytes = damaged, .reason = "damaged"},
         {.name = "truncated", .slot = 3, .bytes = truncated, .reason = "truncated"},
         {.name = "none saved", .slot = 4, .bytes = {}, .reason = "holds no saved state"},
+        {.name = "console model",
+         .slot = 5,
+         .bytes = consoleState,
+         .reason = "State was saved in the console model"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -164,7 +215,7 @@ TEST_F(StateWindowTest, StateCommandsNeedACartridge) {
     EXPECT_FALSE(window->mnuLoadState->isEnabled());
 }
 
-TEST_F(StateWindowTest, HoldingBackspaceRunsBackAndReleasingGoesOn) {
+TEST_P(StateWindowModelTest, HoldingBackspaceRunsBackAndReleasingGoesOn) {
     Activate();
     int framesAtPress = -1, framesAtRelease = -1, presentsAtPress = 0, presentsAtRelease = 0;
     bool rewinding = false;
@@ -180,7 +231,7 @@ TEST_F(StateWindowTest, HoldingBackspaceRunsBackAndReleasingGoesOn) {
             During(12, [&] { window->mnuPauseClick(); });
         });
     });
-    window->StartCartridge(MakeRom("game.nes"));
+    window->StartCartridge(Game());
 
     EXPECT_TRUE(rewinding);
     // Each pump goes back one drawn frame (three frames) and runs one: two frames back a pump.
@@ -188,15 +239,18 @@ TEST_F(StateWindowTest, HoldingBackspaceRunsBackAndReleasingGoesOn) {
     EXPECT_GE(presentsAtRelease - presentsAtPress, 12);  // each step back is shown
     EXPECT_FALSE(window->Rewinding());
     EXPECT_GT(Frames(), framesAtRelease + 10);
-    EXPECT_GT(window->RewindHistory().StorageBytes(), kRewindStates * kMachineStateSize / 2);
-    EXPECT_LE(window->RewindHistory().StorageBytes(), kRewindBytesLimit);
+    const RewindRing& ring = window->RewindHistory();
+    EXPECT_EQ(ring.StateBytes(), MachineStateSize(M()));
+    EXPECT_EQ(ring.Capacity(), kRewindStates);
+    EXPECT_GT(ring.StorageBytes(), kRewindStates * ring.StateBytes());
+    EXPECT_LE(ring.StorageBytes(), kRewindBytesLimit);
 }
 
 TEST_F(StateWindowTest, RewindRingKeepsTheNewestStatesNewestFirst) {
     // A short ring filled past its capacity: the oldest states went.
     RewindRing ring(4);
     StartAndPause(MakeRom("game.nes"), 3);
-    ring.Allocate();
+    ring.Allocate(M());
     std::vector<int> pushed;
     for (int i = 0; i < 6; ++i) {
         M().SaveRam[1] = static_cast<uint8_t>(10 + i);
@@ -219,7 +273,7 @@ TEST_F(StateWindowTest, RewindRingGivesBackEveryStateByteForByte) {
     // bytes, and no change at all must all come back exactly.
     RewindRing ring(8);
     StartAndPause(MakeRom("game.nes"), 3);
-    ring.Allocate();
+    ring.Allocate(M());
     std::vector<std::vector<uint8_t>> pushed;
     uint32_t seed = 12345;
     auto random = [&seed] {
@@ -252,6 +306,93 @@ TEST_F(StateWindowTest, RewindRingGivesBackEveryStateByteForByte) {
         ring.DropNewest();
     }
     EXPECT_EQ(ring.Size(), 0u);
+}
+
+// A machine of its own in the given model, running the frame-counting cartridge.
+struct RingMachine {
+    CurrentScratchFolder folder;  // the cartridge and its battery file
+    TestHost host;
+    std::unique_ptr<Machine> owner = std::make_unique<Machine>(host);
+    Machine& m = *owner;
+    explicit RingMachine(MachineModelKind model) {
+        WriteFile("game.nes", PatientImage());
+        m.ModelKind = model;
+        EXPECT_TRUE(BootCartridge(m, "game.nes"));
+    }
+    // Runs `frames` frames, calling `atPump` in each frame's message pump.
+    void Run(int frames, const std::function<void()>& atPump) {
+        host.pumps = 0;
+        host.onPump = [&] {
+            atPump();
+            if (host.pumps >= frames) m.Running = false;
+        };
+        m.Running = true;
+        RunMachine(m);
+    }
+};
+
+// The console model's states through the ring: each step back gives the state pushed then,
+// byte for byte, a load makes the machine that state, and the game goes on from the oldest as
+// it went the first time.
+TEST(RewindRing, ConsoleModelStatesComeBackAndTheRunRepeatsFromThem) {
+    RingMachine console(MachineModelKind::Console);
+    Machine& m = console.m;
+    RewindRing ring(8);
+    ASSERT_TRUE(ring.Allocate(m));
+    std::vector<std::vector<uint8_t>> pushed;
+    console.Run(12, [&] {
+        ring.Push(m);
+        pushed.push_back(SaveMachineState(m));
+    });
+    ASSERT_EQ(ring.Size(), 8u);
+    ASSERT_GE(m.SaveRam[1], 8) << "the game counts its frames";
+    for (size_t back = 0; back < 8; ++back) {
+        SCOPED_TRACE(back);
+        const auto newest = ring.Newest();
+        const std::vector<uint8_t>& then = pushed[pushed.size() - 1 - back];
+        ASSERT_TRUE(std::equal(newest.begin(), newest.end(), then.begin(), then.end()));
+        ASSERT_TRUE(LoadMachineState(m, newest));
+        EXPECT_TRUE(SaveMachineState(m) == then);
+        if (ring.Size() > 1) ring.DropNewest();
+    }
+    std::vector<std::vector<uint8_t>> again;
+    console.Run(7, [&] { again.push_back(SaveMachineState(m)); });
+    EXPECT_TRUE(again == std::vector<std::vector<uint8_t>>(pushed.begin() + 5, pushed.end()));
+}
+
+// The storage is sized for the model in use, under the ceiling, with fewer states only when the
+// ceiling asks for it; a game in the other model gets storage of its own, and no states of the
+// model the ring does not hold.
+TEST(RewindRing, StorageFitsTheModelInUseUnderTheCeiling) {
+    RingMachine console(MachineModelKind::Console);
+    RingMachine bands(MachineModelKind::Bands);
+    RewindRing ring;
+    ASSERT_TRUE(ring.Allocate(console.m));
+    EXPECT_FALSE(ring.Allocate(console.m));  // already held
+    EXPECT_EQ(ring.StateBytes(), MachineStateSize(console.m));
+    EXPECT_GT(ring.StateBytes(), kMachineStateSize);
+    EXPECT_EQ(ring.Capacity(), kRewindStates);
+    EXPECT_LE(ring.StorageBytes(), kRewindBytesLimit);
+    ring.Push(console.m);
+    EXPECT_EQ(ring.Size(), 1u);
+
+    ASSERT_TRUE(ring.Allocate(bands.m));
+    EXPECT_EQ(ring.Size(), 0u);
+    EXPECT_EQ(ring.StateBytes(), kMachineStateSize);
+    ring.Push(console.m);
+    EXPECT_EQ(ring.Size(), 0u);
+    ring.Push(bands.m);
+    EXPECT_EQ(ring.Size(), 1u);
+
+    for (Machine* m : {&console.m, &bands.m}) {
+        RewindRing huge(1'000'000);
+        ASSERT_TRUE(huge.Allocate(*m));
+        EXPECT_LT(huge.Capacity(), 1'000'000u);
+        EXPECT_LE(huge.StorageBytes(), kRewindBytesLimit);
+        // No room left for one more state.
+        EXPECT_GT(huge.StorageBytes() + RewindDeltaLimit(huge.StateBytes()) + 2 * sizeof(size_t),
+                  kRewindBytesLimit);
+    }
 }
 
 TEST_F(StateWindowTest, RewindSettingOffAndJoypadBindingsLeaveTheKeysAlone) {

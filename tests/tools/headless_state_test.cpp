@@ -1,6 +1,6 @@
 // State files through the real zorbel-headless: a run saved after N frames and loaded into a
-// new process for M more ends as one run of N+M frames does; bad states and files end the
-// process with their own exit status.
+// new process for M more ends as one run of N+M frames does, in either model; bad states, states
+// of the other model and file errors end the process with their own exit status.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,6 +65,35 @@ TEST(HeadlessState, SavedAndLoadedRunsEndAsOneStraightRun) {
     }
 }
 
+// In the console model: the state picks the model (no --model when it is loaded), and the
+// resumed run ends with the straight run's memory, picture and whole machine.
+TEST(HeadlessState, ConsoleModelStatesGoOnInANewProcessAsOneStraightRun) {
+    constexpr int kN = 50;
+    constexpr int kM = 31;
+    for (const char* name : {"demo.nes", "mmc1_test.nes", "mmc3_test.nes", "mapper7_test.nes"}) {
+        const fs::path rom = kRoms / name;
+        SCOPED_TRACE(name);
+        ScratchFolder split, straight, outputs;
+        auto run = [&](const ScratchFolder& folder, const std::vector<std::string>& args) {
+            const ProcessResult result = RunIn(folder.path(), outputs.path(), Args(args));
+            EXPECT_EQ(result.status, 0) << result.err;
+        };
+        run(split, {"--model", "console", "--frames", std::to_string(kN), "--save-state", "s.state",
+                    rom.string()});
+        run(split, {"--load-state", "s.state", "--frames", std::to_string(kM), "--dump", "d.bin",
+                    "--snapshot", "p.bmp", "--save-state", "end.state", rom.string()});
+        run(straight, {"--model", "console", "--frames", std::to_string(kN + kM), "--dump", "d.bin",
+                       "--snapshot", "p.bmp", "--save-state", "end.state", rom.string()});
+        for (const char* file : {"d.bin", "p.bmp", "end.state"}) {
+            SCOPED_TRACE(file);
+            const std::vector<uint8_t> resumed = ReadBytes(split.path() / file);
+            ASSERT_FALSE(resumed.empty());
+            EXPECT_TRUE(resumed == ReadBytes(straight.path() / file));
+        }
+        EXPECT_FALSE(ReadBytes(split.path() / "s.state") == ReadBytes(split.path() / "end.state"));
+    }
+}
+
 TEST(HeadlessState, RefusedStatesAndFileErrorsHaveTheirExitStatus) {
     ScratchFolder folder, outputs;
     const std::string nrom = (kRoms / "nrom_test.nes").string();
@@ -72,6 +101,9 @@ TEST(HeadlessState, RefusedStatesAndFileErrorsHaveTheirExitStatus) {
         return RunIn(folder.path(), outputs.path(), Args(args));
     };
     ASSERT_EQ(run({"--frames", "5", "--save-state", "nrom.state", nrom}).status, 0);
+    ASSERT_EQ(
+        run({"--model", "console", "--frames", "5", "--save-state", "console.state", nrom}).status,
+        0);
     std::vector<uint8_t> damaged = ReadBytes(folder.path() / "nrom.state");
     damaged.at(100) ^= 0x10;
     WriteBytes(folder.path() / "damaged.state", damaged);
@@ -87,6 +119,16 @@ TEST(HeadlessState, RefusedStatesAndFileErrorsHaveTheirExitStatus) {
          .args = {"--load-state", "nrom.state", (kRoms / "mmc1_test.nes").string()},
          .status = 1,
          .err = "State is for another cartridge\n",
+         .mentions = ""},
+        {.name = "console state, band model asked for",
+         .args = {"--model", "bands", "--load-state", "console.state", nrom},
+         .status = 1,
+         .err = "State was saved in the console model\n",
+         .mentions = ""},
+        {.name = "band state, console model asked for",
+         .args = {"--model", "console", "--load-state", "nrom.state", nrom},
+         .status = 1,
+         .err = "State was saved in the band model\n",
          .mentions = ""},
         {.name = "damaged",
          .args = {"--load-state", "damaged.state", nrom},
