@@ -142,7 +142,9 @@ TEST_F(BadScreenModeTest, FullScreenStartWithABadModeShowsTheErrorAndNeverRuns) 
         EXPECT_EQ(Boots(), 0);
         EXPECT_FALSE(window->dxDraw->Initialized());
         EXPECT_EQ(M().ScreenMode, row.screenMode);
-        EXPECT_TRUE(Log().endsWith("6502 engine started.")) << Log().toStdString();
+        // The window names the model after the engine starts; nothing comes after.
+        EXPECT_TRUE(Log().endsWith("6502 engine started.\nEmulation: band model."))
+            << Log().toStdString();
     }
 }
 
