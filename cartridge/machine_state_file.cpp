@@ -513,11 +513,10 @@ StateLoadResult LoadMachineState(Machine& machine, std::span<const uint8_t> stat
             return Damaged("pattern page table");
         }
     }
-    // The model checks its own state last, and takes it only when every check has passed;
-    // nothing after this refuses.
+    // The model checks its own state last; nothing after this refuses.
     const std::span<const uint8_t> modelState =
         state.subspan(checksumOffset - header.modelSize, header.modelSize);
-    if (console && !machine.Model->LoadState(modelState)) return Damaged("console model state");
+    if (console && !machine.Model->CheckState(modelState)) return Damaged("console model state");
 
     // Checked: the same fields again, now into the machine. The mapper's write handler is not
     // among them; it belongs to the loaded image's mapper, which the identity matched.
@@ -543,8 +542,8 @@ StateLoadResult LoadMachineState(Machine& machine, std::span<const uint8_t> stat
     SoundAllNotesOff(machine);
 
     if (console) {
-        // The model wires its name tables from the mirroring and the mapper's registers, which
-        // the machine holds only now: the second load (of a state already checked) rewires them.
+        // Taken once the machine holds the loaded mirroring and mapper registers, from which the
+        // model wires its name tables.
         machine.Model->LoadState(modelState);
         return {};
     }

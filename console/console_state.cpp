@@ -57,20 +57,29 @@ bool ValidBoard(const ConsoleBoardState& s) {
 
 }  // namespace
 
-bool ConsoleMachine::LoadState(std::span<const uint8_t> in) {
+bool ConsoleMachine::CheckState(std::span<const uint8_t> in) const {
     if (in.size() != StateSize()) return false;
-    // Into a copy first: a refused state leaves the running one as it was.
-    ConsoleMachine loaded(machine_, board_);
+    // Only the chips' blocks hold values that index arrays: copy those out and look at them.
+    PictureUnitState picture;
+    SoundUnitState sound;
+    ConsoleBoardState board;
     size_t at = 0;
-    VisitState(loaded, [&](auto& value) {
-        std::memcpy(&value, in.data() + at, sizeof value);
+    VisitState(*this, [&](const auto& value) {
+        const void* field = &value;
+        void* copy = field == &ppu_.State     ? static_cast<void*>(&picture)
+                     : field == &apu_.State   ? static_cast<void*>(&sound)
+                     : field == &board_.State ? static_cast<void*>(&board)
+                                              : nullptr;
+        if (copy != nullptr) std::memcpy(copy, in.data() + at, sizeof value);
         at += sizeof value;
     });
-    if (!ValidPicture(loaded.ppu_.State) || !ValidSound(loaded.apu_.State) ||
-        !ValidBoard(loaded.board_.State)) {
-        return false;
-    }
-    at = 0;
+    return ValidPicture(picture) && ValidSound(sound) && ValidBoard(board);
+}
+
+bool ConsoleMachine::LoadState(std::span<const uint8_t> in) {
+    // Checked first: a refused state leaves the running one as it was.
+    if (!CheckState(in)) return false;
+    size_t at = 0;
     VisitState(*this, [&](auto& value) {
         std::memcpy(&value, in.data() + at, sizeof value);
         at += sizeof value;

@@ -41,5 +41,7 @@ public:
     // frames (at a message pump or outside a run).
     virtual size_t StateSize() const = 0;
     virtual void SaveState(std::span<uint8_t> out) const = 0;
+    // Whether LoadState would take `in` (changes nothing).
+    virtual bool CheckState(std::span<const uint8_t> in) const = 0;
     virtual bool LoadState(std::span<const uint8_t> in) = 0;
 };

@@ -42,29 +42,6 @@ protected:
     QByteArray formerHome;
 };
 
-// TestImage's program for both models: the console's picture unit ignores $2000 until about
-// two frames after power-on, so the program waits for two vertical blanks before it turns the
-// frame interrupt on.
-std::vector<uint8_t> PatientImage() {
-    std::vector<uint8_t> image = TestImage();
-    const uint8_t program[] = {
-        0x78, 0xD8, 0xA2, 0xFF, 0x9A,  // SEI CLD LDX #$FF TXS
-        0xEE, 0x00, 0x60,              // INC $6000          boots
-        0x2C, 0x02, 0x20, 0x10, 0xFB,  // $C008: BIT $2002 BPL $C008
-        0x2C, 0x02, 0x20, 0x10, 0xFB,  // $C00D: BIT $2002 BPL $C00D
-        0xA9, 0x80, 0x8D, 0x00, 0x20,  // LDA #$80 STA $2000  vertical-blank interrupt on
-        0x4C, 0x17, 0xC0,              // $C017: JMP $C017
-        0xEE, 0x01, 0x60,              // $C01A: INC $6001   frames
-        0xD0, 0x03,                    // BNE +3
-        0xEE, 0x02, 0x60,              // INC $6002
-        0x40,                          // RTI
-    };
-    std::copy(std::begin(program), std::end(program), image.begin() + 16);
-    const uint8_t vectors[] = {0x1A, 0xC0, 0x00, 0xC0, 0x1A, 0xC0};
-    std::copy(std::begin(vectors), std::end(vectors), image.begin() + 16 + 0x3FFA);
-    return image;
-}
-
 // The same commands in each model.
 class StateWindowModelTest : public StateWindowTest,
                              public ::testing::WithParamInterface<MachineModelKind> {
@@ -73,7 +50,7 @@ protected:
         StateWindowTest::SetUp();
         M().ModelKind = GetParam();
     }
-    QString Game() { return MakeRom("game.nes", PatientImage()); }
+    QString Game() { return MakeRom("game.nes", WarmUpImage()); }
 };
 INSTANTIATE_TEST_SUITE_P(BothModels, StateWindowModelTest,
                          ::testing::Values(MachineModelKind::Bands, MachineModelKind::Console),
@@ -315,7 +292,7 @@ struct RingMachine {
     std::unique_ptr<Machine> owner = std::make_unique<Machine>(host);
     Machine& m = *owner;
     explicit RingMachine(MachineModelKind model) {
-        WriteFile("game.nes", PatientImage());
+        WriteFile("game.nes", WarmUpImage());
         m.ModelKind = model;
         EXPECT_TRUE(BootCartridge(m, "game.nes"));
     }

@@ -74,6 +74,29 @@ inline std::vector<uint8_t> TestImage(int mapper = 0, uint8_t flags6Low = 0,
     return image;
 }
 
+// As the fixture's TestImage, but the program waits for two vertical blanks before it turns the
+// vertical-blank interrupt on: the console's picture unit ignores writes to $2000 for about
+// that long after power-on, so the console model would never count a frame otherwise.
+inline std::vector<uint8_t> WarmUpImage() {
+    std::vector<uint8_t> image = TestImage();
+    const uint8_t program[] = {
+        0x78, 0xD8, 0xA2, 0xFF, 0x9A,  // SEI CLD LDX #$FF TXS
+        0xEE, 0x00, 0x60,              // INC $6000        boots
+        0x2C, 0x02, 0x20, 0x10, 0xFB,  // $C008: BIT $2002 BPL $C008
+        0x2C, 0x02, 0x20, 0x10, 0xFB,  // $C00D: BIT $2002 BPL $C00D
+        0xA9, 0x80, 0x8D, 0x00, 0x20,  // LDA #$80 STA $2000  vertical-blank interrupt on
+        0x4C, 0x17, 0xC0,              // $C017: JMP $C017
+        0xEE, 0x01, 0x60,              // $C01A: INC $6001   frames
+        0xD0, 0x03,                    // BNE +3
+        0xEE, 0x02, 0x60,              // INC $6002
+        0x40,                          // RTI
+    };
+    std::copy(std::begin(program), std::end(program), image.begin() + 16);
+    const uint8_t vectors[] = {0x1A, 0xC0, 0x00, 0xC0, 0x1A, 0xC0};
+    std::copy(std::begin(vectors), std::end(vectors), image.begin() + 16 + 0x3FFA);
+    return image;
+}
+
 inline void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
