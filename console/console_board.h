@@ -15,6 +15,7 @@
 #include <new>
 #include <type_traits>
 
+#include "console_apu/sound_output.h"
 #include "console_ppu/picture_unit.h"
 
 class Machine;
@@ -52,7 +53,7 @@ struct ConsoleBoardState {
     bool PrgRamDisabled = false;
     bool PrgRamReadOnly = false;
     // Whatever else a board keeps, in a layout of its own (see BoardData).
-    alignas(8) uint8_t Custom[256] = {};
+    alignas(8) uint8_t Custom[512] = {};
 };
 static_assert(std::is_trivially_copyable_v<ConsoleBoardState>);
 
@@ -106,6 +107,13 @@ struct ConsoleBoard {
     // The picture unit started a visible line with rendering on, at `dot` (its dot 0): a board's
     // scanline counter. Once a line, never per dot.
     void (*LineStarted)(ConsoleBoard& board, int line, uint64_t dot) = nullptr;
+    // The board's own sound chip (VRC6, VRC7, Namco 163, Sunsoft 5B, MMC5): brings its channels
+    // up to processor cycle `cycle` (before it), adding each change of the chip's level to
+    // `output` as a step (SoundOutput::AddStep, in mixer units scaled to the 2A03's). `output`
+    // is null while nobody takes the sound: the channels then only keep time. Called before
+    // every write or read of the board's registers (so a write lands on its cycle) and at the
+    // end of every sound frame; null: the board makes no sound.
+    void (*RunSound)(ConsoleBoard& board, SoundOutput* output, uint64_t cycle) = nullptr;
 
     // Wiring a board keeps for the picture unit beside the state (rebuilt by NameTables from the
     // state, so a save state need not hold it): separate pattern windows for 8x16 sprites and

@@ -170,6 +170,12 @@ void ConsoleMachine::CatchUpSound() {
     apu_.RunTo(cycle_);
 }
 
+// The board's sound chip up to this cycle, into the sound unit's output when it makes one.
+void ConsoleMachine::CatchUpBoardSound() {
+    if (board_.RunSound == nullptr) return;
+    board_.RunSound(board_, apu_.OutputEnabled() ? &apu_.Output() : nullptr, cycle_);
+}
+
 // The sound unit makes the sound while the machine's sound unit takes samples.
 void ConsoleMachine::EnableSound() {
     apu_.EnableOutput(machine_.Sound != nullptr && machine_.Sound->TakesSamples());
@@ -222,6 +228,7 @@ unsigned ConsoleMachine::EmphasisColours(unsigned bits) const {
 void ConsoleMachine::FinishFrame() {
     frameEnded_ = false;
     CatchUpSound();  // the frame's sound ends here
+    CatchUpBoardSound();
     if (apu_.OutputEnabled() && machine_.Sound != nullptr) {
         SoundOutput& output = apu_.Output();
         output.EndFrame(cycle_);
@@ -279,6 +286,7 @@ uint8_t ConsoleMachine::ReadOther(uint16_t address) {
         // A board that watches the picture unit answers from where it stands now.
         CatchUpPicture();
         if (board_.RunTo != nullptr) board_.RunTo(board_, cycle_);
+        CatchUpBoardSound();
         dataBus_ = board_.ReadExpansion(board_, address, dataBus_);
         LinesMayChange();
         return dataBus_;
@@ -303,6 +311,7 @@ void ConsoleMachine::WriteOther(uint16_t address, uint8_t value) {
             // The picture unit draws up to this cycle with the board as it was.
             CatchUpPicture();
             if (board_.RunTo != nullptr) board_.RunTo(board_, cycle_);
+            CatchUpBoardSound();
             board_.WriteExpansion(board_, address, value);
             LinesMayChange();
             WireNameTables();  // a register here may choose the name tables (GTROM, 113)
@@ -322,6 +331,7 @@ void ConsoleMachine::WriteBoard(uint16_t address, uint8_t value) {
     CatchUpPicture();
     if (board_.Write != nullptr) {
         if (board_.RunTo != nullptr) board_.RunTo(board_, cycle_);
+        CatchUpBoardSound();
         board_.Write(board_, machine_, address, value, cycle_);
         LinesMayChange();
     } else {

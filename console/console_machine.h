@@ -130,6 +130,7 @@ private:
     void CatchUpPicture();
     void CatchUpPictureTo(uint64_t dot);
     void CatchUpSound();
+    void CatchUpBoardSound();
     void EnableSound();
     uint32_t SoundCycleAt(uint64_t cycle) const;
     void Schedule();
