@@ -8,6 +8,7 @@
 
 #include "cartridge/board_homebrew.h"
 #include "cartridge/board_rambo1.h"
+#include "cartridge/board_vrc7.h"
 #include "cartridge/board_discrete.h"
 #include "cartridge/board_mmc5.h"
 #include "cartridge/console_board_kinds.h"
@@ -145,6 +146,9 @@ constexpr BoardKind kBoards[] = {
     {95, kAnySubmapper, Namco3425Setup, Namco3425Board, true},
     // Konami
     {75, kAnySubmapper, Vrc1Setup},
+    {85, 1, Vrc7Setup, Vrc7Board, true},  // VRC7b
+    {85, 2, Vrc7Setup, Vrc7Board, true},  // VRC7a
+    {85, kAnySubmapper, Vrc7Setup, Vrc7Board, true},
     // Latches
     {70, kAnySubmapper, Bandai70Setup},
     {152, kAnySubmapper, Bandai152Setup, Bandai152Board, true},
