@@ -79,7 +79,7 @@ std::vector<double> Play(const char* rom, int frames) {
 
 // The sound cartridge's 440 Hz tone: the time between the first and the last rising zero
 // crossing (each placed between its two samples) over the whole periods between them.
-TEST(Vrc7Sound, CartridgeToneHasItsFrequency) {
+TEST(Vrc7SoundCartridge, ToneHasItsFrequency) {
     constexpr size_t kSamplesPerFrame = 799;
     const std::vector<double> samples = Play("vrc7_sound.nes", 60);
     ASSERT_GE(samples.size(), 59 * kSamplesPerFrame);
