@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "cartridge/board_homebrew.h"
+#include "cartridge/board_konami.h"
 #include "cartridge/board_rambo1.h"
 #include "cartridge/board_discrete.h"
 #include "cartridge/board_mmc5.h"
@@ -41,9 +42,6 @@ ConsoleBoard Jaleco(const Machine&) {
 }
 ConsoleBoard Namco(const Machine&) {
     return NamcoBoard();
-}
-ConsoleBoard Vrc4(const Machine&) {
-    return Vrc4Board();
 }
 ConsoleBoard Mmc5(const Machine&) {
     return Mmc5Board();
@@ -86,8 +84,6 @@ constexpr BoardKind kBoards[] = {
     {17, kAnySubmapper, LegacySetup},
     {18, kAnySubmapper, LegacySetup, Jaleco},
     {19, kAnySubmapper, LegacySetup, Namco},
-    {21, kAnySubmapper, LegacySetup, Vrc4},
-    {22, kAnySubmapper, LegacySetup},
     {33, kAnySubmapper, LegacySetup},
 
     // --- Nintendo's boards (MMC1-MMC6 and their board variants) ------------------------------
@@ -145,6 +141,17 @@ constexpr BoardKind kBoards[] = {
     {95, kAnySubmapper, Namco3425Setup, Namco3425Board, true},
     // Konami
     {75, kAnySubmapper, Vrc1Setup},
+    {73, kAnySubmapper, Vrc3Setup, Vrc3Board, true},
+    // VRC2 and VRC4 (board_vrc2_vrc4.cpp). Mapper 21 without a submapper keeps the band model's
+    // handler of its registers there; every other VRC4 wiring needs the console model.
+    {21, 1, Vrc4Setup, Vrc4Board, true},
+    {21, 2, Vrc4Setup, Vrc4Board, true},
+    {21, kAnySubmapper, LegacySetup, Vrc4Board},
+    {22, kAnySubmapper, Vrc2Setup, Vrc2Board, false, 0, Vrc2Memories},
+    {23, 3, Vrc2Setup, Vrc2Board, false, 0, Vrc2Memories},
+    {23, kAnySubmapper, Vrc4Setup, Vrc4Board, true},
+    {25, 3, Vrc2Setup, Vrc2Board, false, 0, Vrc2Memories},
+    {25, kAnySubmapper, Vrc4Setup, Vrc4Board, true},
     // Latches
     {70, kAnySubmapper, Bandai70Setup},
     {152, kAnySubmapper, Bandai152Setup, Bandai152Board, true},
