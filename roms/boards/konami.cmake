@@ -28,7 +28,7 @@ endfunction()
 # NES 2.0 images name the wiring by submapper; iNES 1.0 images of 21, 23 and 25 are decoded with
 # both wirings of their number, so each wiring's lines are tried under the bare number too.
 zorbel_konami_board(vrc4a_nes20 vrc_board.s NES20 MAPPER=21 SUBMAPPER=1 A0=2 A1=4)
-zorbel_konami_board(vrc4c_nes20 vrc_board.s NES20 MAPPER=21 SUBMAPPER=2 A0=$40 A1=$80)
+zorbel_konami_board(vrc4c_nes20 vrc_board.s NES20 MAPPER=21 SUBMAPPER=2 A0=64 A1=128)
 zorbel_konami_board(vrc4f_nes20 vrc_board.s NES20 MAPPER=23 SUBMAPPER=1 A0=1 A1=2)
 zorbel_konami_board(vrc4e_nes20 vrc_board.s NES20 MAPPER=23 SUBMAPPER=2 A0=4 A1=8)
 zorbel_konami_board(vrc4b_nes20 vrc_board.s NES20 MAPPER=25 SUBMAPPER=1 A0=2 A1=1)
@@ -37,7 +37,7 @@ zorbel_konami_board(vrc2a_nes20 vrc_board.s NES20 MAPPER=22 A0=2 A1=1 VRC2 HALVE
 zorbel_konami_board(vrc2b_nes20 vrc_board.s NES20 MAPPER=23 SUBMAPPER=3 A0=1 A1=2 VRC2 LATCH)
 zorbel_konami_board(vrc2c_nes20 vrc_board.s NES20 MAPPER=25 SUBMAPPER=3 A0=2 A1=1 VRC2)
 zorbel_konami_board(vrc4a_ines vrc_board.s MAPPER=21 A0=2 A1=4)
-zorbel_konami_board(vrc4c_ines vrc_board.s MAPPER=21 A0=$40 A1=$80)
+zorbel_konami_board(vrc4c_ines vrc_board.s MAPPER=21 A0=64 A1=128)
 zorbel_konami_board(vrc2a_ines vrc_board.s MAPPER=22 A0=2 A1=1 VRC2 HALVED)
 zorbel_konami_board(vrc4f_ines vrc_board.s MAPPER=23 A0=1 A1=2)
 zorbel_konami_board(vrc4e_ines vrc_board.s MAPPER=23 A0=4 A1=8)

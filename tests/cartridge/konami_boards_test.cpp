@@ -223,7 +223,17 @@ class KonamiCartridge : public testing::TestWithParam<CartridgeCase> {};
 // cycles each. Cycle mode counts every cycle; scanline mode every 341/3 cycles from the control
 // write; with A set the count goes on after an acknowledge, period 256 - latch; without, the
 // acknowledge stops it.
+// Latch $F0 in cycle mode: the wrap 16 cycles after the control write (w, the last cycle of its
+// STX) rises in the catch-up to w + 16; the cartridge's RTS and CLI take w + 1 to w + 8 and the
+// sled's NOPs start at w + 9, each polling in its first cycle: the first to see the line is NOP
+// 4 (w + 17), and the interrupt follows it. Scanline mode, latch $FE: two prescaler periods,
+// 114 + 114 cycles, NOP 110 the first to see it.
+constexpr int kSixteenCycles = 5;
+constexpr int kTwoLines = 111;
+
 void ExpectVrc4Counter(const CartridgeRun& run) {
+    EXPECT_EQ(run.Result(0), kSixteenCycles);
+    EXPECT_EQ(run.Result(2), kTwoLines);
     EXPECT_EQ(run.Result(1) - run.Result(0), (0x20 - 0x10) / 2);
     EXPECT_NEAR((run.Result(3) - run.Result(2)) * 2, 4 * 341 / 3, 2);
     EXPECT_EQ(run.Result(4) - run.Result(0), (0x80 - 0x10) / 2);
@@ -246,8 +256,8 @@ TEST_P(KonamiCartridge, PassesItsChecks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, KonamiCartridge, testing::ValuesIn(kCartridges),
-                         [](const testing::TestParamInfo<CartridgeCase>& info) {
-                             return std::string(info.param.rom);
+                         [](const testing::TestParamInfo<CartridgeCase>& test) {
+                             return std::string(test.param.rom);
                          });
 
 // A VRC4 wiring under a submapper starts in the console model whatever the setting.
@@ -293,6 +303,7 @@ TEST(KonamiCartridges, Vrc3PassesItsChecksAndCounts) {
         CartridgeRun run(Image(rom), MachineModelKind::Bands);
         EXPECT_TRUE(run.StartedInConsole());
         ASSERT_EQ(run.Verdict(), "");
+        EXPECT_EQ(run.Result(0), kSixteenCycles);            // latch $FFF0, as VRC4's $F0
         EXPECT_EQ(run.Result(1) - run.Result(0), 0x10 / 2);  // latch $FFE0 against $FFF0
         EXPECT_EQ(run.Result(2), run.Result(0));             // 8-bit $12F0 counts as $FFF0
         EXPECT_EQ(run.Result(3) - run.Result(0), 0x70 / 2);  // $FF80
