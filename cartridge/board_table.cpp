@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "cartridge/board_homebrew.h"
+#include "cartridge/board_konami.h"
 #include "cartridge/board_rambo1.h"
 #include "cartridge/board_vrc7.h"
 #include "cartridge/board_discrete.h"
@@ -42,9 +43,6 @@ ConsoleBoard Jaleco(const Machine&) {
 }
 ConsoleBoard Namco(const Machine&) {
     return NamcoBoard();
-}
-ConsoleBoard Vrc4(const Machine&) {
-    return Vrc4Board();
 }
 ConsoleBoard Mmc5(const Machine&) {
     return Mmc5Board();
@@ -87,8 +85,6 @@ constexpr BoardKind kBoards[] = {
     {17, kAnySubmapper, LegacySetup},
     {18, kAnySubmapper, LegacySetup, Jaleco},
     {19, kAnySubmapper, LegacySetup, Namco},
-    {21, kAnySubmapper, LegacySetup, Vrc4},
-    {22, kAnySubmapper, LegacySetup},
     {33, kAnySubmapper, LegacySetup},
 
     // --- Nintendo's boards (MMC1-MMC6 and their board variants) ------------------------------
@@ -149,6 +145,17 @@ constexpr BoardKind kBoards[] = {
     {85, 1, Vrc7Setup, Vrc7Board, true},  // VRC7b
     {85, 2, Vrc7Setup, Vrc7Board, true},  // VRC7a
     {85, kAnySubmapper, Vrc7Setup, Vrc7Board, true},
+    {73, kAnySubmapper, Vrc3Setup, Vrc3Board, true},
+    // VRC2 and VRC4 (board_vrc2_vrc4.cpp). Mapper 21 without a submapper keeps the band model's
+    // handler of its registers there; every other VRC4 wiring needs the console model.
+    {21, 1, Vrc4Setup, Vrc4Board, true},
+    {21, 2, Vrc4Setup, Vrc4Board, true},
+    {21, kAnySubmapper, LegacySetup, Vrc4Board},
+    {22, kAnySubmapper, Vrc2Setup, Vrc2Board, false, 0, Vrc2Memories},
+    {23, 3, Vrc2Setup, Vrc2Board, false, 0, Vrc2Memories},
+    {23, kAnySubmapper, Vrc4Setup, Vrc4Board, true},
+    {25, 3, Vrc2Setup, Vrc2Board, false, 0, Vrc2Memories},
+    {25, kAnySubmapper, Vrc4Setup, Vrc4Board, true},
     // Latches
     {70, kAnySubmapper, Bandai70Setup},
     {152, kAnySubmapper, Bandai152Setup, Bandai152Board, true},

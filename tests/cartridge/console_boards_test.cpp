@@ -504,8 +504,8 @@ TEST(ConsoleVrc4, BanksOfBothWirings) {
         r.Write(c.swap, 2, 12);
         EXPECT_EQ(PrgWindows(r.machine()), (PrgUnits{30, 5, 3, 31}));
         r.Write(c.chrLow, 0x7, 13);
-        r.Write(c.chrHigh, 0x1C, 14);              // five high bits: bank $1C7
-        EXPECT_EQ(ChrUnit(r.machine(), 7), 0xC7);  // past 256 KB it wraps (512 KB is 0x1FF)
+        r.Write(c.chrHigh, 0x1C, 14);               // five high bits: bank $1C7
+        EXPECT_EQ(ChrUnit(r.machine(), 7), 0x1C7);  // of 512 KB, all nine bits count
         r.Write(0x9000, 3, 15);
         EXPECT_EQ(r.state().OneScreen, 1);
         r.Write(0x9000, 1, 16);
