@@ -8,6 +8,7 @@
 
 #include "cartridge/board_homebrew.h"
 #include "cartridge/board_rambo1.h"
+#include "cartridge/board_vrc6.h"
 #include "cartridge/board_discrete.h"
 #include "cartridge/board_mmc5.h"
 #include "cartridge/console_board_kinds.h"
@@ -65,6 +66,12 @@ ConsoleBoard Mmc2(const Machine&) {
 }
 ConsoleBoard Mmc4(const Machine&) {
     return Mmc4Board();
+}
+ConsoleBoard Vrc6a(const Machine&) {
+    return Vrc6aBoard();
+}
+ConsoleBoard Vrc6b(const Machine&) {
+    return Vrc6bBoard();
 }
 
 // One row a line, grouped by maker.
@@ -145,6 +152,8 @@ constexpr BoardKind kBoards[] = {
     {95, kAnySubmapper, Namco3425Setup, Namco3425Board, true},
     // Konami
     {75, kAnySubmapper, Vrc1Setup},
+    {24, kAnySubmapper, Vrc6Setup, Vrc6a, true},
+    {26, kAnySubmapper, Vrc6Setup, Vrc6b, true},
     // Latches
     {70, kAnySubmapper, Bandai70Setup},
     {152, kAnySubmapper, Bandai152Setup, Bandai152Board, true},
