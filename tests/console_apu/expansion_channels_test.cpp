@@ -281,4 +281,33 @@ TEST(ExpansionOutput, StretchesGiveTheSameSoundAsSingleCycles) {
     EXPECT_GT(loudest, 2000);  // it did sound
 }
 
+// With nobody listening the channels skip whole stretches at once: they end where stepping
+// every timer expiry would have left them.
+TEST(ExpansionOutput, KeepingTimeAloneLandsWhereSteppingDoes) {
+    for (uint64_t cycles : {1ull, 2ull, 13ull, 291ull, 4000ull, 7457ull, 40000ull, 123457ull}) {
+        SCOPED_TRACE(cycles);
+        Vrc6Sound stepped = Vrc6Pulse(0x4C, 0x0A3);
+        Vrc6SoundWrite(stepped, kVrc6Saw, 0, 0x27);
+        Vrc6SoundWrite(stepped, kVrc6Saw, 1, 0x11);
+        Vrc6SoundWrite(stepped, kVrc6Saw, 2, 0x80);
+        Vrc6Sound skipped = stepped;
+        auto output = std::make_unique<SoundOutput>();
+        Vrc6SoundRun(stepped, output.get(), cycles);
+        Vrc6SoundRun(skipped, nullptr, cycles);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(skipped.Channel[c].Step, stepped.Channel[c].Step) << c;
+            EXPECT_EQ(skipped.Channel[c].Accumulator, stepped.Channel[c].Accumulator) << c;
+            EXPECT_EQ(skipped.Channel[c].NextClock, stepped.Channel[c].NextClock) << c;
+        }
+        Mmc5Sound mmc5Stepped = Mmc5Pulse(0x84, 0x031, 2);
+        Mmc5Sound mmc5Skipped = mmc5Stepped;
+        Mmc5SoundRun(mmc5Stepped, output.get(), cycles);
+        Mmc5SoundRun(mmc5Skipped, nullptr, cycles);
+        EXPECT_EQ(mmc5Skipped.Pulse[0].Step, mmc5Stepped.Pulse[0].Step);
+        EXPECT_EQ(mmc5Skipped.Pulse[0].NextClock, mmc5Stepped.Pulse[0].NextClock);
+        EXPECT_EQ(mmc5Skipped.Pulse[0].Length, mmc5Stepped.Pulse[0].Length);
+        EXPECT_EQ(mmc5Skipped.Pulse[0].Envelope, mmc5Stepped.Pulse[0].Envelope);
+    }
+}
+
 }  // namespace
