@@ -49,6 +49,8 @@ control     = $24
 Reset:
     lda #$A0                    ; the RAM on (before the verdict's first write), layout 0
     sta STYLE
+    lda #RUNNING                ; at once: the battery's RAM holds the last run's verdict
+    sta STATUS
     BOARD_START
     lda #1
     sta check
