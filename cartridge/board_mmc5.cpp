@@ -3,7 +3,8 @@
 // character banks in four modes, with a set of their own for the background while sprites are
 // 8x16; name tables from the console's two pages, the chip's 1 KB ExRAM or the fill tile; ExRAM
 // as a name table, as per-tile attributes and banks, or as plain RAM; the vertical split; the
-// scanline interrupt with its in-frame flag; the multiplier. (Its sound is not modelled here.)
+// scanline interrupt with its in-frame flag; the multiplier; its sound (two pulses and the PCM
+// level, console_apu/mmc5_sound.h).
 //
 // ExRAM lives in the console's video RAM past the name tables ($3000, unused by the console
 // model), next to the fill-mode page and a page of zeros, so save states keep it.
@@ -14,6 +15,7 @@
 #include "cartridge/board_mmc5.h"
 #include "cartridge/console_board_kinds.h"
 #include "cartridge/mapper.h"
+#include "console_apu/mmc5_sound.h"
 #include "machine/machine.h"
 
 namespace {
@@ -37,6 +39,7 @@ constexpr uint8_t kProtect2Key = 0x01;
 constexpr uint8_t kIrqFlag = 0x80;      // $5204: pending (read), enable (write)
 constexpr uint8_t kInFrameFlag = 0x40;  // $5204 read
 constexpr int kLastVisibleLine = 239;
+constexpr uint16_t kLastSoundRegister = 0x5015;
 constexpr uint64_t kLineDots = 341;
 
 // ExRAM modes ($5104).
@@ -66,6 +69,7 @@ struct Mmc5State {
     uint16_t Chr[12];      // $5120-$512B, with $5130's bits above
     uint64_t LastLineDot;  // the dot it started at
     uint64_t Cycle;        // the processor cycle the board was last run to
+    Mmc5Sound Sound;       // $5000-$5015
 };
 
 Mmc5State& Regs(ConsoleBoard& board) {
@@ -267,6 +271,7 @@ uint8_t Mmc5Read(ConsoleBoard& board, uint16_t address, uint8_t openBus) {
         const uint8_t mode = r.ExMode & kModeBits;
         return mode >= kExPlainRam ? board.Owner->VideoRam[kExRamAt + (address & 0x3FF)] : openBus;
     }
+    if (address <= kLastSoundRegister) return Mmc5SoundRead(r.Sound, address, openBus);
     switch (address) {
         case 0x5204: {
             const uint8_t value =
@@ -295,6 +300,10 @@ void Mmc5WriteExpansion(ConsoleBoard& board, uint16_t address, uint8_t value) {
                     InFrame(r, DotOfCycle(r.Cycle)) ? value : 0;
                 break;
         }
+        return;
+    }
+    if (address <= kLastSoundRegister) {
+        Mmc5SoundWrite(r.Sound, address, value);
         return;
     }
     if (address >= 0x5120 && address <= 0x512B) {
@@ -326,7 +335,7 @@ void Mmc5WriteExpansion(ConsoleBoard& board, uint16_t address, uint8_t value) {
             break;
         case 0x5205: r.Multiplicand[0] = value; break;
         case 0x5206: r.Multiplicand[1] = value; break;
-        default: break;  // sound registers ($5000-$5015) and the rest
+        default: break;
     }
 }
 
@@ -336,6 +345,10 @@ void Mmc5Write(ConsoleBoard& board, Machine& machine, uint16_t address, uint8_t 
     if (k < 3 && (board.State.Extra[0] >> k) & 1 && !board.State.PrgRamReadOnly) {
         machine.CpuPages[4 + k][address & 0x1FFF] = value;
     }
+}
+
+void Mmc5RunSound(ConsoleBoard& board, SoundOutput* output, uint64_t cycle) {
+    Mmc5SoundRun(Regs(board).Sound, output, cycle);
 }
 
 }  // namespace
@@ -354,6 +367,7 @@ ConsoleBoard Mmc5Board() {
     board.WriteExpansion = Mmc5WriteExpansion;
     board.NameTables = Apply;
     board.LineStarted = Mmc5LineStarted;
+    board.RunSound = Mmc5RunSound;
     board.SeparatePatternSets = true;
     Mmc5State& r = Regs(board);
     // Power-on: 8 KB banks with the last ROM bank at $E000 (where the reset vector is read).
@@ -361,6 +375,7 @@ ConsoleBoard Mmc5Board() {
     r.Prg[4] = 0xFF;
     r.ChrMode = 3;
     r.Multiplicand[0] = r.Multiplicand[1] = 0xFF;
+    r.Sound = Mmc5SoundPowerOn();
     return board;
 }
 

@@ -10,6 +10,7 @@
 #include "cartridge/board_konami.h"
 #include "cartridge/board_rambo1.h"
 #include "cartridge/board_vrc7.h"
+#include "cartridge/board_vrc6.h"
 #include "cartridge/board_discrete.h"
 #include "cartridge/board_mmc5.h"
 #include "cartridge/console_board_kinds.h"
@@ -64,6 +65,12 @@ ConsoleBoard Mmc2(const Machine&) {
 }
 ConsoleBoard Mmc4(const Machine&) {
     return Mmc4Board();
+}
+ConsoleBoard Vrc6a(const Machine&) {
+    return Vrc6aBoard();
+}
+ConsoleBoard Vrc6b(const Machine&) {
+    return Vrc6bBoard();
 }
 
 // One row a line, grouped by maker.
@@ -142,10 +149,6 @@ constexpr BoardKind kBoards[] = {
     {95, kAnySubmapper, Namco3425Setup, Namco3425Board, true},
     // Konami
     {75, kAnySubmapper, Vrc1Setup},
-    {85, 1, Vrc7Setup, Vrc7Board, true},  // VRC7b
-    {85, 2, Vrc7Setup, Vrc7Board, true},  // VRC7a
-    {85, kAnySubmapper, Vrc7Setup, Vrc7Board, true},
-    {73, kAnySubmapper, Vrc3Setup, Vrc3Board, true},
     // VRC2 and VRC4 (board_vrc2_vrc4.cpp). Mapper 21 without a submapper keeps the band model's
     // handler of its registers there; every other VRC4 wiring needs the console model.
     {21, 1, Vrc4Setup, Vrc4Board, true},
@@ -156,6 +159,13 @@ constexpr BoardKind kBoards[] = {
     {23, kAnySubmapper, Vrc4Setup, Vrc4Board, true},
     {25, 3, Vrc2Setup, Vrc2Board, false, 0, Vrc2Memories},
     {25, kAnySubmapper, Vrc4Setup, Vrc4Board, true},
+    // VRC3, VRC6, VRC7
+    {73, kAnySubmapper, Vrc3Setup, Vrc3Board, true},
+    {24, kAnySubmapper, Vrc6Setup, Vrc6a, true},
+    {26, kAnySubmapper, Vrc6Setup, Vrc6b, true},
+    {85, 1, Vrc7Setup, Vrc7Board, true},  // VRC7b
+    {85, 2, Vrc7Setup, Vrc7Board, true},  // VRC7a
+    {85, kAnySubmapper, Vrc7Setup, Vrc7Board, true},
     // Latches
     {70, kAnySubmapper, Bandai70Setup},
     {152, kAnySubmapper, Bandai152Setup, Bandai152Board, true},

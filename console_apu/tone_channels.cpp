@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 
+#include "console_apu/envelope.h"
 #include "console_apu/sound_mixer.h"
 #include "console_apu/sound_unit.h"
 
@@ -66,28 +67,6 @@ uint16_t SkipNoise(uint16_t shift, int mode, uint64_t shifts) {
 // Clocks of a timer due at `next` every `period` cycles, up to and including `cycle`.
 uint64_t ClocksUpTo(uint64_t next, uint64_t period, uint64_t cycle) {
     return next > cycle ? 0 : (cycle - next) / period + 1;
-}
-
-uint8_t EnvelopeVolume(uint8_t reg, const EnvelopeState& envelope) {
-    // (Masked: a loaded state's level indexes the mixer's tables.)
-    return (reg & kConstantVolume) ? (reg & kVolumeMask) : (envelope.Level & kVolumeMask);
-}
-
-void ClockEnvelope(EnvelopeState& envelope, uint8_t reg) {
-    if (envelope.Start) {
-        envelope.Start = false;
-        envelope.Level = 15;
-        envelope.Divider = reg & kVolumeMask;
-    } else if (envelope.Divider == 0) {
-        envelope.Divider = reg & kVolumeMask;
-        if (envelope.Level != 0) {
-            --envelope.Level;
-        } else if (reg & kHaltBit) {
-            envelope.Level = 15;  // the halt bit is also the envelope's loop
-        }
-    } else {
-        --envelope.Divider;
-    }
 }
 
 }  // namespace

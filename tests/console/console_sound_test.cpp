@@ -4,53 +4,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <memory>
 #include <vector>
 
-#include "cartridge/cartridge.h"
-#include "cartridge/cartridge_start.h"
-#include "machine/machine.h"
-#include "machine/machine_run.h"
-#include "sound/synth_sound.h"
+#include "tests/console/cartridge_sound.h"
 
 namespace {
-
-// Collects every frame's samples; holds joypad 1's buttons.
-class SoundHost : public Host {
-public:
-    Machine* machine = nullptr;
-    SynthSound* sound = nullptr;
-    int framesLeft = 0;
-    uint8_t pad = 0;  // input states: up, down, left, right, A, B, Select, Start in bits 0-7
-    std::vector<double> samples;
-    void PumpMessages() override {
-        int16_t frame[2 * chip_sound::kMaxFrameSamples];
-        const size_t count = sound->EndFrame(frame, std::size(frame));
-        samples.insert(samples.end(), frame, frame + count);
-        if (--framesLeft <= 0) machine->Running = false;
-    }
-    uint8_t PollInput1() override { return pad; }
-};
-
-// `frames` frames of a cartridge of ours in the console model, as samples.
-std::vector<double> Play(const char* rom, int frames, uint8_t pad = 0) {
-    SoundHost host;
-    auto machine = std::make_unique<Machine>(host);
-    SynthSound sound;
-    host.machine = machine.get();
-    host.sound = &sound;
-    host.pad = pad;
-    machine->ModelKind = MachineModelKind::Console;
-    machine->Sound = &sound;
-    const std::filesystem::path path = std::filesystem::path(ZORBEL_ROM_DIR) / rom;
-    EXPECT_TRUE(BootCartridge(*machine, path)) << path;
-    EXPECT_TRUE(machine->Model && machine->Model->MakesSound());
-    host.framesLeft = frames;
-    machine->Running = true;
-    RunMachine(*machine);
-    return host.samples;
-}
 
 double Rms(const std::vector<double>& samples, size_t from, size_t to) {
     double sum = 0;
@@ -58,14 +16,12 @@ double Rms(const std::vector<double>& samples, size_t from, size_t to) {
     return std::sqrt(sum / double(to - from));
 }
 
-constexpr size_t kSamplesPerFrame = 799;
-
 // The cartridge plays a triangle tone and writes its inverse to the sample channel's level,
 // cycle-timed; the two share a DAC, so the console is silent. With A held it plays the tone
 // alone. README, Sound: the residual.
 TEST(ConsoleSound, ToneAndItsInverseThroughTheSampleDacCancel) {
-    const std::vector<double> cancelled = Play("sound_cancel_test.nes", 60);
-    const std::vector<double> tone = Play("sound_cancel_test.nes", 60, 0x10);  // A
+    const std::vector<double> cancelled = PlayCartridge("sound_cancel_test.nes", 60);
+    const std::vector<double> tone = PlayCartridge("sound_cancel_test.nes", 60, 0x10);  // A
     ASSERT_GE(cancelled.size(), 59 * kSamplesPerFrame);
     ASSERT_GE(tone.size(), 59 * kSamplesPerFrame);
     // From frame 10 on: the cartridge has started its loop, the filters settled.
@@ -81,7 +37,7 @@ TEST(ConsoleSound, ToneAndItsInverseThroughTheSampleDacCancel) {
 // chip_sound_test's first tone, pulse 1 at period $0FD (440.4 Hz), from frame 10 to 40: its
 // rising edges give the frequency within 1%.
 TEST(ConsoleSound, PulseToneOfOurSoundCartridgeHasItsFrequency) {
-    const std::vector<double> samples = Play("chip_sound_test.nes", 40);
+    const std::vector<double> samples = PlayCartridge("chip_sound_test.nes", 40);
     const size_t from = 15 * kSamplesPerFrame, to = 38 * kSamplesPerFrame;
     size_t rises = 0;
     for (size_t i = from + 2; i < to; ++i) {
