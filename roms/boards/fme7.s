@@ -113,19 +113,8 @@ AUDIO_WRITE  = $E000
     EXPECT 0, 18
     stx IRQ_LOOPS + 1
     FME7 13, 0
-    lda IRQ_LOOPS
-    cmp #56
-    bcs :+
-    lda #19
-    jmp Finish
-:   cmp #61
-    bcc :+
-    lda #20
-    jmp Finish
-:   lda IRQ_LOOPS + 1
-    sec
-    sbc IRQ_LOOPS
-    EXPECT 100, 21
+    jsr IrqLoopsHeld
+    EXPECT 0, 19
     ; Counting without the interrupt enable, and the interrupt enable without counting: nothing.
     FME7 14, 100
     FME7 15, 0

@@ -13,11 +13,6 @@ CHR_BANKS 128
 
 .segment "CODE"
 
-.macro SET register, value
-    lda #value
-    sta register
-.endmacro
-
 .proc RunChecks
     SET $8000, 3
     SET $A000, 6

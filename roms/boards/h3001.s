@@ -10,11 +10,6 @@ CHR_BANKS 128
 
 .segment "CODE"
 
-.macro SET register, value
-    lda #value
-    sta register
-.endmacro
-
 .macro TIME_IRQ count
     SET $9005, >count
     SET $9006, <count
@@ -71,19 +66,8 @@ CHR_BANKS 128
     SET $9003, $80         ; acknowledges; the counter stays at zero
     jsr WaitIrq
     EXPECT $FF, 15
-    lda IRQ_LOOPS
-    cmp #56
-    bcs :+
-    lda #16
-    jmp Finish
-:   cmp #61
-    bcc :+
-    lda #17
-    jmp Finish
-:   lda IRQ_LOOPS + 1
-    sec
-    sbc IRQ_LOOPS
-    EXPECT 100, 18
+    jsr IrqLoopsHeld
+    EXPECT 0, 16
     ; Paused while $9003 bit 7 is clear; $9004 acknowledges too.
     SET $9006, 100
     SET $9005, 0

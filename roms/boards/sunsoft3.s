@@ -80,19 +80,8 @@ CHR_BANKS 128
     sta $8000
     jsr WaitIrq            ; acknowledged
     EXPECT $FF, 15
-    lda IRQ_LOOPS
-    cmp #56
-    bcs :+
-    lda #16
-    jmp Finish
-:   cmp #61
-    bcc :+
-    lda #17
-    jmp Finish
-:   lda IRQ_LOOPS + 1
-    sec
-    sbc IRQ_LOOPS
-    EXPECT 100, 18
+    jsr IrqLoopsHeld
+    EXPECT 0, 16
     ; A $D800 write between two halves starts the pair afresh: high $00, low 100.
     lda #$7F
     sta $C800

@@ -9,11 +9,6 @@ CHR_BANKS 256
 
 .segment "CODE"
 
-.macro SET register, value
-    lda #value
-    sta register
-.endmacro
-
 .proc RunChecks
     SET $F000, 2
     lda $8000
