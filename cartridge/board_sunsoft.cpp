@@ -29,7 +29,9 @@
 // interrupt when enabled. $C000-$DFFF and $E000-$FFFF are the 5B's sound ports.
 #include "cartridge/board_sunsoft.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "cartridge/console_board_kinds.h"
 #include "cartridge/mapper.h"
