@@ -8,11 +8,13 @@
 
 #include "cartridge/board_homebrew.h"
 #include "cartridge/board_konami.h"
+#include "cartridge/board_irem.h"
 #include "cartridge/board_rambo1.h"
 #include "cartridge/board_vrc7.h"
 #include "cartridge/board_vrc6.h"
 #include "cartridge/board_discrete.h"
 #include "cartridge/board_mmc5.h"
+#include "cartridge/board_sunsoft.h"
 #include "cartridge/console_board_kinds.h"
 #include "cartridge/famicom_boards.h"
 #include "cartridge/mapper.h"
@@ -180,6 +182,15 @@ constexpr BoardKind kBoards[] = {
     {184, kAnySubmapper, Sunsoft1Setup, RegistersAt6000Board, true},
     {89, kAnySubmapper, Sunsoft2Setup, Sunsoft2Board, true},
     {93, kAnySubmapper, Sunsoft93Setup},
+    // Sunsoft
+    {67, kAnySubmapper, Sunsoft3Setup, Sunsoft3Board, true},
+    {68, kAnySubmapper, Sunsoft4Setup, Sunsoft4Board, true, 0, Sunsoft4Memories},
+    {69, kAnySubmapper, Fme7Setup, Fme7Board, true},
+    // Irem
+    {32, 1, IremMajorLeagueSetup, IremMajorLeagueBoard, true},
+    {32, kAnySubmapper, IremG101Setup},
+    {65, kAnySubmapper, IremH3001Setup, IremH3001Board, true},
+    {77, kAnySubmapper, Irem77Setup, Irem77Board, true},
 };
 // clang-format on
 

@@ -12,8 +12,8 @@
 
 #include "cartridge/console_board_kinds.h"
 #include "cartridge/mapper.h"
-#include "cartridge/sound_vrc7.h"
 #include "cartridge/vrc_irq.h"
+#include "console_apu/vrc7_sound.h"
 #include "machine/machine.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The VRC7's FM synthesizer on its own, sample by sample at the chip's rate: pitch from the
 // F-number and block, the envelopes, the custom instrument's registers, the reset bit.
-#include "cartridge/sound_vrc7.h"
+#include "console_apu/vrc7_sound.h"
 
 #include <gtest/gtest.h>
 

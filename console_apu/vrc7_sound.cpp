@@ -1,4 +1,4 @@
-#include "cartridge/sound_vrc7.h"
+#include "console_apu/vrc7_sound.h"
 
 #include <algorithm>
 #include <array>

@@ -12,7 +12,7 @@
 //   $10-$15  a channel's F-number, low 8 bits
 //   $20-$25  a channel's sustain (bit 5), key (4), block (1-3) and F-number bit 8 (0)
 //   $30-$35  a channel's instrument (4-7) and volume attenuation (0-3, 3 dB a step)
-// Instruments 1-15 are fixed in the chip (the table in sound_vrc7.cpp, as read out of the chip).
+// Instruments 1-15 are fixed in the chip (the table in vrc7_sound.cpp, as read out of the chip).
 //
 // The chip makes one output sample per 72 clocks of its 3.58 MHz crystal (about 49.7 kHz),
 // which is 36 NTSC processor cycles. Each sample it steps every operator's phase and envelope
@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "console/console_board.h"  // SoundOutput
+#include "console_apu/sound_output.h"
 
 namespace vrc7_sound {
 
