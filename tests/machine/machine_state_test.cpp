@@ -18,27 +18,13 @@
 #include "machine/machine.h"
 #include "machine/machine_run.h"
 #include "machine/memory_dump.h"
+#include "tests/support/log_midi.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/test_machine.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Records every MIDI message; a device is always present.
-class LogMidi : public MidiService {
-public:
-    // The tone generator keeps the service a cartridge start opened it on until told it went.
-    ~LogMidi() override { Retire(); }
-    bool Open(MidiHandle& handle) override {
-        handle = 1;
-        return true;
-    }
-    void Reset(MidiHandle) override {}
-    void ShortMsg(MidiHandle, uint32_t message) override { messages.push_back(message); }
-    void Close(MidiHandle) override {}
-    std::vector<uint32_t> messages;
-};
 
 class StateHost : public Host {
 public:
