@@ -18,6 +18,7 @@
 
 #include <algorithm>
 
+#include "cartridge/a12_filter.h"
 #include "cartridge/console_board_kinds.h"
 #include "cartridge/mapper.h"
 #include "machine/machine.h"
@@ -40,10 +41,8 @@ constexpr uint64_t kCycleModeDelay = 2;  // one more M2 edge than a plain counte
 constexpr uint64_t kA12ModeDelay = 2;    // the second M2 fall after the A12 rise
 constexpr uint64_t kNoCycle = UINT64_MAX;
 
-// The A12 filter and the picture-unit look-ahead, as for the MMC3 (see console_mmc3.cpp,
-// whose constants these repeat): a rise counts after A12 stayed low over four M2 falls.
-constexpr uint64_t kFilterFalls = 4;
-constexpr uint64_t kDotsPerCycle = 3;
+// The picture-unit look-ahead, as for the MMC3 (see console_mmc3.cpp, whose constants these
+// repeat); the A12 filter is the MMC3's (cartridge/a12_filter.h).
 constexpr uint64_t kMinDotsBetweenClocks = 16;
 constexpr uint64_t kDotsBetweenLineClocks = 340;
 constexpr uint64_t kMaxTallClocksPerLine = 4;
@@ -165,21 +164,12 @@ uint64_t Rambo1NextEventCycle(const ConsoleBoard& board) {
 }
 
 void Rambo1A12Changed(ConsoleBoard& board, bool high, uint64_t dot) {
-    ConsoleBoardState& s = board.State;
-    if (!high) {
-        s.A12High = false;
-        s.A12LowSince = dot;
-        return;
-    }
-    if (s.A12High) return;
-    s.A12High = true;
     Rambo1& r = Data(board);
-    const uint64_t falls = dot / kDotsPerCycle - s.A12LowSince / kDotsPerCycle;
-    if (falls < kFilterFalls || r.CycleMode) return;
+    if (!A12RisePassesFilter(board.State, high, dot) || r.CycleMode) return;
     if (Clock(r, 1) && r.Enabled && r.PendingIrq == kNoCycle) {
         // The processor cycle of the dot, near enough: the chip's own delay varies by more
         // with the alignment of the two clocks.
-        r.PendingIrq = dot / kDotsPerCycle + kA12ModeDelay;
+        r.PendingIrq = dot / kDotsPerM2Cycle + kA12ModeDelay;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cartridge/a12_filter.h"
 #include "cartridge/console_board_kinds.h"
 #include "cartridge/mapper.h"
 #include "machine/machine.h"
@@ -53,16 +54,6 @@ constexpr uint8_t kNameTablePageBit = 0x80;
 constexpr uint8_t kChrRamBit = 0x40;
 constexpr uint8_t kChrRamBanks = 0x07;
 
-// The counter's A12 filter: a rise counts only after A12 stayed low over falling edges of M2,
-// one at the end of each processor cycle (every third picture dot). The chip wants three. The
-// 2C02 puts the next pattern address on the bus at dot 0; the picture unit here keeps the
-// name-table address there, so with the background at $1000 A12 is low for the nine dots 337-4
-// and three edges would clock the counter a second time on each line. Asking for a fourth
-// rejects those nine dots; the other low stretches of rendering are 4 dots or at least 12.
-// (A program holding A12 low through $2006 for exactly three cycles would clock the chip and
-// not this board.)
-constexpr uint64_t kFilterFalls = 4;
-constexpr uint64_t kDotsPerCycle = 3;
 // How soon rendering can clock the counter, for NextPictureDot. Rises the processor causes
 // through $2006 and $2007, and its changes to the picture unit's set-up, happen at its own
 // accesses, after which the console asks again; so this is about rendering left alone. The
@@ -234,17 +225,9 @@ void Mmc3Write(ConsoleBoard& board, Machine& machine, uint16_t address, uint8_t 
     }
 }
 
+// The counter counts the rises of A12 that pass its filter (cartridge/a12_filter.h).
 void Mmc3A12Changed(ConsoleBoard& board, bool high, uint64_t dot) {
-    ConsoleBoardState& s = board.State;
-    if (!high) {
-        s.A12High = false;
-        s.A12LowSince = dot;
-        return;
-    }
-    if (s.A12High) return;
-    s.A12High = true;
-    const uint64_t falls = dot / kDotsPerCycle - s.A12LowSince / kDotsPerCycle;
-    if (falls >= kFilterFalls) Clock(s);
+    if (A12RisePassesFilter(board.State, high, dot)) Clock(board.State);
 }
 
 // Clocks from now until the one that raises the interrupt; 0: none will.

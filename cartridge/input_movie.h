@@ -2,18 +2,28 @@
 // so that a run can be played again exactly.
 //
 // File (UTF-8 text, one item a line, '#' starts a comment line):
-//   zorbel-movie 1                     format and its version
+//   zorbel-movie 2                     format and its version
 //   cartridge 0123456789ABCDEF         the image's identity (ImageIdentity, 16 hex digits)
 //   model bands                        or console: the model it was recorded in
+//   ports port1=pad port2=zapper four-players=none
+//                                      what was plugged in: port1 and port2 pad, zapper or
+//                                      arkanoid; four-players none, fourscore or famicom
 //   start power-on                     or "start state BASE64": the state it starts from
 //   frames N                           how many frame lines follow
 //   then one line per frame: the input in effect after that frame's message pump (the next
-//   frame's), as named fields separated by spaces, or "-" for none:
+//   frame's), as named fields separated by spaces, or "-" for none; a field left out is the
+//   device at rest (no button, the Zapper off the screen, the knob in the middle):
 //     pad1=A+B+Select+Start+Up+Down+Left+Right   joypad 1's pressed buttons (any of them)
-//     pad2=...                                   joypad 2's
+//     pad2=... pad3=... pad4=...                 joypads 2, 3 and 4's
+//     zapper=XxY                                 the Zapper's aim, pixel X 0-255, Y 0-239
+//     zapper=XxY+Trigger, zapper=off+Trigger     the trigger pulled, on or off the screen
+//     arkanoid=POS, arkanoid=POS+Fire            the Arkanoid knob (0-255, 128 the middle)
+//                                                and its button
 //     reset                                      the reset button pressed at that frame's end
-// A reader refuses a field it does not know, so later fields (more players, other devices)
-// come with a new version.
+// The input of every device is kept, plugged in or not, so that playback gives the machine
+// exactly the input it had. A movie plays only with the same ports set up (MovieMismatch).
+// Version 1 has no ports line (two joypads) and only pad1, pad2 and reset; it still plays.
+// A reader refuses a field it does not know, so later fields come with a new version.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/input_devices.h"
 #include "machine/machine_model.h"
 
 class Machine;
@@ -33,8 +44,7 @@ public:
 };
 
 struct MovieFrame {
-    uint8_t Pad1 = 0;  // as Machine::Pad1State: bit 0 A, 1 B, 2 Select, 3 Start, 4 Up ... 7 Right
-    uint8_t Pad2 = 0;
+    InputFrame Input;  // joypads 1 and 2 as Machine::Pad1State and Pad2State
     bool Reset = false;
     bool operator==(const MovieFrame&) const = default;
 };
@@ -42,6 +52,7 @@ struct MovieFrame {
 struct InputMovie {
     uint64_t Cartridge = 0;
     MachineModelKind Model = MachineModelKind::Bands;
+    InputSetup Devices;               // what was plugged into the controller ports
     std::vector<uint8_t> StartState;  // empty: from power-on
     std::vector<MovieFrame> Frames;
 };
@@ -53,8 +64,8 @@ InputMovie ParseMovie(std::string_view text);
 void WriteMovieFile(const std::filesystem::path& path, const InputMovie& movie);
 InputMovie ReadMovieFile(const std::filesystem::path& path);
 
-// Why the movie cannot play on the machine as it runs (its cartridge and model), for the
-// user; empty when it can.
+// Why the movie cannot play on the machine as it runs (its cartridge, model and what is plugged
+// into the controller ports), for the user; empty when it can.
 std::string MovieMismatch(const InputMovie& movie, const Machine& machine);
 
 // Records at the end of every real frame's message pump.

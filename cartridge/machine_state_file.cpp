@@ -20,10 +20,13 @@ constexpr size_t kVersionOffset = sizeof kMagic;
 constexpr size_t kIdentityOffset = kVersionOffset + 4;
 // Version 1 had no model fields: its payload follows the identity.
 constexpr size_t kVersion1HeaderSize = kMachineStateModelOffset;
-// The payload (fields, page tables, memories) is the same in both versions, behind the header.
+// The payload (fields, page tables, memories) behind the header; versions 1 and 2 lack the
+// input block at the fields' end.
 constexpr size_t kPagesInPayload = kMachineStatePagesOffset - kMachineStateHeaderSize;
 constexpr size_t kMemoryInPayload = kMachineStateMemoryOffset - kMachineStateHeaderSize;
 constexpr size_t kPayloadSize = kMemoryInPayload + kMachineStateMemorySize;
+// The first version whose fields end with the input block.
+constexpr uint32_t kInputVersion = 3;
 constexpr size_t kPrgWindow = 0x2000;  // bytes one CpuPages entry shows
 constexpr size_t kChrWindow = 0x400;   // bytes one PpuPages entry shows
 // Far beyond anything a line holds, low enough that a crafted count cannot stall a frame.
@@ -90,6 +93,7 @@ public:
         U8(static_cast<uint8_t>(value));
         U8(static_cast<uint8_t>(value >> 8));
     }
+    void I16(int16_t value) { U16(static_cast<uint16_t>(value)); }
     void U32(uint32_t value) {
         for (int i = 0; i < 4; ++i) U8(static_cast<uint8_t>(value >> (8 * i)));
     }
@@ -120,6 +124,11 @@ public:
     void U16(uint16_t& value) {
         value = static_cast<uint16_t>(at_[0] | at_[1] << 8);
         at_ += 2;
+    }
+    void I16(int16_t& value) {
+        uint16_t raw;
+        U16(raw);
+        value = static_cast<int16_t>(raw);
     }
     void U32(uint32_t& value) {
         value = GetU32(at_);
@@ -157,12 +166,17 @@ struct SavedFields {
     int32_t ChannelLength[4] = {};
     int32_t Mirroring = 0, MirrorMask = 0;
     MapperState Mapper;
+    // The input block (version 3 on); an older state leaves the defaults: no input beyond
+    // joypads 1 and 2, the ports' registers cleared.
+    InputFrame Input;
+    InputPortsState DevicePorts;
 };
 
 // The fields in file order, for the writer over a Machine and the reader into SavedFields (to
-// check them) and then into the Machine.
+// check them) and then into the Machine. `withInput`: the input block at their end (version 3
+// on).
 template <class Io, class M>
-void VisitFields(Io& io, M& m) {
+void VisitFields(Io& io, M& m, bool withInput) {
     auto& cpu = m.Cpu;
     io.U8(cpu.A);
     io.U8(cpu.P);
@@ -213,6 +227,23 @@ void VisitFields(Io& io, M& m) {
     io.U8(mapper.Mmc3Select);
     io.U16(mapper.Mmc3ChrXor);
     io.Bytes(mapper.Mapper18Banks);
+    if (!withInput) return;
+
+    // The input block: the frame's input beyond joypads 1 and 2 (those are Pad1State and
+    // Pad2State above), then the ports' registers while other devices are plugged in. Run-ahead
+    // and rewind go back to a state and must read the same aim, knob and joypads 3 and 4.
+    auto& input = m.Input;
+    io.U8(input.Pads[2]);
+    io.U8(input.Pads[3]);
+    io.I16(input.ZapperX);
+    io.I16(input.ZapperY);
+    io.Flag(input.ZapperTrigger);
+    io.U8(input.ArkanoidPosition);
+    io.Flag(input.ArkanoidFire);
+    auto& ports = m.DevicePorts;
+    for (auto& serial : ports.Serial) io.U32(serial);
+    io.Bytes(ports.Expansion);
+    io.Bytes(ports.Knob);
 }
 
 // Ranges the fields both models use keep; nullptr when all hold. Values outside them could
@@ -227,6 +258,11 @@ const char* CheckSharedFields(const SavedFields& f) {
         return "MMC1 registers";
     }
     if (mapper.Mmc3ChrXor != 0 && mapper.Mmc3ChrXor != 0x1000) return "MMC3 registers";
+    // On the picture or kAimOffScreen.
+    if (f.Input.ZapperX < kAimOffScreen || f.Input.ZapperX >= kPictureWidth ||
+        f.Input.ZapperY < kAimOffScreen || f.Input.ZapperY >= kPictureHeight) {
+        return "Zapper aim";
+    }
     return nullptr;
 }
 
@@ -386,7 +422,7 @@ std::array<MachineStatePart, kMachineStateParts> MachineStateParts(
     w.U8(static_cast<uint8_t>(RunningModel(machine)));
     w.U32(static_cast<uint32_t>(modelSize));
     LayoutCheck(w.At() == head.data() + kMachineStateHeaderSize);
-    VisitFields(w, machine);
+    VisitFields(w, machine, true);
     LayoutCheck(w.At() == head.data() + kMachineStatePagesOffset);
     for (const uint8_t* page : machine.CpuPages) WritePage(w, machine, page);
     for (const uint8_t* page : machine.PpuPages) WritePage(w, machine, page);
@@ -429,8 +465,11 @@ namespace {
 // What a state's header says, once its size, magic, version and model fields hold.
 struct StateHeader {
     size_t headerSize = 0;
+    bool input = true;  // the fields end with the input block
     MachineModelKind model = MachineModelKind::Bands;
     size_t modelSize = 0;
+    size_t PagesInPayload() const { return kPagesInPayload - (input ? 0 : kMachineStateInputSize); }
+    size_t PayloadSize() const { return kPayloadSize - (input ? 0 : kMachineStateInputSize); }
 };
 
 StateLoadResult ReadHeader(std::span<const uint8_t> state, StateHeader& header) {
@@ -444,11 +483,12 @@ StateLoadResult ReadHeader(std::span<const uint8_t> state, StateHeader& header) 
         return Refusal(Status::Truncated, "State file is truncated");
     }
     const uint32_t version = GetU32(state.data() + kVersionOffset);
-    if (version != 1 && version != kMachineStateVersion) {
+    if (version < 1 || version > kMachineStateVersion) {
         return Refusal(Status::UnsupportedVersion,
                        "State file version " + std::to_string(version) + " is not supported");
     }
     header.headerSize = version == 1 ? kVersion1HeaderSize : kMachineStateHeaderSize;
+    header.input = version >= kInputVersion;
     if (state.size() < header.headerSize) {
         return Refusal(Status::Truncated, "State file is truncated");
     }
@@ -478,10 +518,11 @@ std::optional<ConsoleRegion> StateRegion(std::span<const uint8_t> state) {
         return std::nullopt;
     // The model's state ends 8 bytes (the checksum) before the state does.
     if (header.modelSize == 0 ||
-        state.size() < header.headerSize + kPayloadSize + header.modelSize + 8) {
+        state.size() < header.headerSize + header.PayloadSize() + header.modelSize + 8) {
         return std::nullopt;
     }
-    const uint8_t region = state[header.headerSize + kPayloadSize + kConsoleStateRegionOffset];
+    const uint8_t region =
+        state[header.headerSize + header.PayloadSize() + kConsoleStateRegionOffset];
     if (region > static_cast<uint8_t>(ConsoleRegion::Dendy)) return std::nullopt;
     return static_cast<ConsoleRegion>(region);
 }
@@ -496,7 +537,7 @@ StateLoadResult LoadMachineState(Machine& machine, std::span<const uint8_t> stat
     // The header, most telling refusal first; nothing changes until every check has passed.
     StateHeader header;
     if (StateLoadResult refused = ReadHeader(state, header); !refused) return refused;
-    const size_t size = header.headerSize + kPayloadSize + header.modelSize + 8;
+    const size_t size = header.headerSize + header.PayloadSize() + header.modelSize + 8;
     if (state.size() < size) return Refusal(Status::Truncated, "State file is truncated");
     if (state.size() > size) return Damaged("longer than a state");
     const size_t checksumOffset = size - 8;
@@ -527,24 +568,24 @@ StateLoadResult LoadMachineState(Machine& machine, std::span<const uint8_t> stat
         const uint8_t region = modelState[kConsoleStateRegionOffset];
         if (region != static_cast<uint8_t>(machine.Region) &&
             region <= static_cast<uint8_t>(ConsoleRegion::Dendy)) {
-            return Refusal(Status::OtherRegion,
-                           std::string("State was saved in the ") +
-                               RegionName(static_cast<ConsoleRegion>(region)) + " region");
+            return Refusal(Status::OtherRegion, std::string("State was saved in the ") +
+                                                    RegionName(static_cast<ConsoleRegion>(region)) +
+                                                    " region");
         }
     }
 
     const uint8_t* const payload = state.data() + header.headerSize;
     SavedFields fields;
     Reader r(payload);
-    VisitFields(r, fields);
-    LayoutCheck(r.At() == payload + kPagesInPayload);
+    VisitFields(r, fields, header.input);
+    LayoutCheck(r.At() == payload + header.PagesInPayload());
     if (r.problem != nullptr) return Damaged(r.problem);
     if (const char* problem = console ? CheckSharedFields(fields) : CheckBandFields(fields)) {
         return Damaged(problem);
     }
     uint8_t* cpuPages[8];
     uint8_t* ppuPages[8];
-    const uint8_t* entry = payload + kPagesInPayload;
+    const uint8_t* entry = payload + header.PagesInPayload();
     for (int k = 0; k < 8; ++k, entry += 5) {
         // The run reads $8000-$FFFF through windows 4-7 without looking for a null.
         if (!ResolvePage(machine, entry, kPrgWindow, k >= 4, cpuPages[k])) {
@@ -570,15 +611,17 @@ StateLoadResult LoadMachineState(Machine& machine, std::span<const uint8_t> stat
         ApplySharedFields(fields, machine);
     } else {
         Reader apply(payload);
-        VisitFields(apply, machine);
+        VisitFields(apply, machine, header.input);
     }
-    // The frame's joypads 1 and 2 as the state holds them: the ports read them from Input until
-    // the next frame's end samples new ones. (The other devices' input is not in a state.)
+    // The frame's input as the state holds it: the ports read it from Input until the next
+    // frame's end samples new input. Joypads 1 and 2 are Pad1State and Pad2State.
+    machine.Input = fields.Input;
     machine.Input.Pads[0] = machine.Pad1State;
     machine.Input.Pads[1] = machine.Pad2State;
+    machine.DevicePorts = fields.DevicePorts;
     for (int k = 0; k < 8; ++k) machine.CpuPages[k] = machine.Cheats.Page(k, cpuPages[k]);
     std::copy(std::begin(ppuPages), std::end(ppuPages), machine.PpuPages);
-    const uint8_t* memory = payload + kMemoryInPayload;
+    const uint8_t* memory = payload + header.PagesInPayload() + kMachineStatePagesSize;
     for (auto block :
          {std::span<uint8_t>(machine.WorkRam), std::span<uint8_t>(machine.SaveRam),
           std::span<uint8_t>(machine.VideoRam), std::span<uint8_t>(machine.SpriteRam)}) {

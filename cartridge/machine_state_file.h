@@ -12,15 +12,19 @@
 //            model that wrote the state (u8, MachineModelKind), the size of the model's own
 //            state (u32, 0 in the band model)
 //   payload  processor record, picture registers and latches, line counters, joypads, sound
-//            registers, mirroring, mapper registers, page tables as (memory kind u8, byte
-//            offset u32) per window, then work RAM, save RAM, video RAM and sprite RAM; in the
+//            registers, mirroring, mapper registers, the input block (joypads 3 and 4, the
+//            Zapper's aim (i16 x, i16 y, -1 off the screen) and trigger, the Arkanoid knob and
+//            button, then the controller ports' registers: InputPortsState), page tables as
+//            (memory kind u8, byte offset u32) per window, then work RAM, save RAM, video RAM
+//            and sprite RAM; in the
 //            console model then the model's own state (MachineModel::SaveState, its chips'
 //            blocks in the host's byte order, its console's region first, u8 ConsoleRegion)
 //   trailer  checksum (u64) of everything before it
 // The band model's processor record, picture registers and line counters are written in both
 // models; a console-model state leaves them out when it is loaded (the model keeps its own).
-// Version 1 is version 2's band-model layout without the model byte and the size (a 20-byte
-// header); it still loads, into the band model.
+// Version 2 is version 3 without the input block; version 1 is version 2's band-model layout
+// without the model byte and the size (a 20-byte header). Both still load (version 1 into the
+// band model only), with no input beyond joypads 1 and 2 and the ports' registers cleared.
 // Not stored: the settings, the window, the frame picture and the image itself.
 #pragma once
 
@@ -38,14 +42,18 @@
 
 class Machine;
 
-inline constexpr uint32_t kMachineStateVersion = 2;
+inline constexpr uint32_t kMachineStateVersion = 3;
 // Where the model byte lies, after the magic, the version and the identity; the model state's
 // size follows it.
 inline constexpr size_t kMachineStateModelOffset = 8 + 4 + 8;
 inline constexpr size_t kMachineStateHeaderSize = kMachineStateModelOffset + 1 + 4;
+// The input block: joypads 3 and 4 (2), the Zapper (2 + 2 + 1), the Arkanoid controller (1 + 1),
+// the ports' registers (8 + 2 + 2).
+inline constexpr size_t kMachineStateInputSize = 2 + 5 + 2 + 12;
 // Processor record 21, picture registers 13, line counters 16, joypads 4, sound registers 24 + 16,
-// mirroring 8, mapper registers 18.
-inline constexpr size_t kMachineStateFieldsSize = 21 + 13 + 16 + 4 + 24 + 16 + 8 + 18;
+// mirroring 8, mapper registers 18, then the input block.
+inline constexpr size_t kMachineStateFieldsSize =
+    21 + 13 + 16 + 4 + 24 + 16 + 8 + 18 + kMachineStateInputSize;
 inline constexpr size_t kMachineStatePagesSize = 16 * 5;
 inline constexpr size_t kMachineStateMemorySize = 2048 + 8192 + 16384 + 256;
 // Where the page tables start: eight processor windows, then eight pattern windows, each a

@@ -25,6 +25,7 @@ public:
     static ZapperScript Parse(std::string_view text);
     // Sets the Zapper's part of `input` for `frame` (off the screen before the first item).
     void Apply(int64_t frame, InputFrame& input) const;
+    bool Empty() const { return items_.empty(); }
 
 private:
     std::vector<Item> items_;
@@ -41,6 +42,7 @@ public:
     // Sets the Arkanoid controller's part of `input` for `frame` (the knob in the middle and
     // the button up before the first item).
     void Apply(int64_t frame, InputFrame& input) const;
+    bool Empty() const { return items_.empty(); }
 
 private:
     std::vector<Item> items_;

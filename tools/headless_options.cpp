@@ -64,7 +64,8 @@ const char* const kHeadlessUsage =
     "  --record-movie FILE  record every frame's input to an input movie, from power-on or\n"
     "                     from the state --load-state loads\n"
     "  --movie FILE       play an input movie (its cartridge and model must match); without\n"
-    "                     --frames the run lasts the movie's frames\n"
+    "                     --frames the run lasts the movie's frames, without --port1, --port2\n"
+    "                     or a four-player option the ports are set up as the movie's were\n"
     "ROM is an iNES image or a .zip, .7z or .gz archive holding one\n"
     "exit status: 0 ran to the end; 1 cartridge or state refused; 2 usage error; 3 file error\n";
 
@@ -122,10 +123,13 @@ HeadlessOptions ParseHeadlessOptions(int argc, const char* const* argv) {
                 throw UsageError(std::string(arg) + " needs pad, zapper or arkanoid, got \"" +
                                  std::string(name) + "\"");
             }
+            options.devicesGiven = true;
         } else if (arg == "--four-players") {
             options.devices.Adapter = FourPlayerAdapter::FourScore;
+            options.devicesGiven = true;
         } else if (arg == "--famicom-four-players") {
             options.devices.Adapter = FourPlayerAdapter::Famicom;
+            options.devicesGiven = true;
         } else if (arg == "--input3") {
             options.input3 = script();
         } else if (arg == "--input4") {
@@ -213,10 +217,12 @@ HeadlessOptions ParseHeadlessOptions(int argc, const char* const* argv) {
     if (!haveRom) throw UsageError("no ROM given");
     if (!options.movie.empty() &&
         (!options.recordMovie.empty() || !options.loadState.empty() ||
-         !options.input.Items().empty() || !options.input2.Items().empty())) {
+         !options.input.Items().empty() || !options.input2.Items().empty() ||
+         !options.input3.Items().empty() || !options.input4.Items().empty() ||
+         !options.zapper.Empty() || !options.arkanoid.Empty())) {
         throw UsageError(
-            "--movie brings its own input and start: no --input, --input2, --load-state or "
-            "--record-movie with it");
+            "--movie brings its own input and start: no --input, --input2, --input3, --input4, "
+            "--zapper, --arkanoid, --load-state or --record-movie with it");
     }
     return options;
 }

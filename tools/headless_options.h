@@ -38,6 +38,7 @@ struct HeadlessOptions {
     RegionChoice region = RegionChoice::Auto;
     // --- Controller ports: what is plugged in, and the other devices' input over time ---
     InputSetup devices;
+    bool devicesGiven = false;  // a port or adapter option was given (else a movie's are used)
     InputScript input3;
     InputScript input4;
     ZapperScript zapper;

@@ -92,6 +92,8 @@ int RunHeadless(const HeadlessOptions& options) {
     if (!options.movie.empty()) {
         movie = ReadMovieFile(options.movie);
         if (!options.modelGiven) machine->ModelKind = movie.Model;
+        // Likewise what its ports held, unless a port or adapter option was given.
+        if (!options.devicesGiven) machine->Devices = movie.Devices;
         if (!options.framesGiven) {
             host.SetFrameLimit(std::max<int64_t>(1, static_cast<int64_t>(movie.Frames.size())));
         }

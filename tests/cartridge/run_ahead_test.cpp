@@ -13,23 +13,11 @@
 #include "cartridge/run_ahead.h"
 #include "machine/machine.h"
 #include "machine/machine_run.h"
+#include "tests/support/log_midi.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class LogMidi : public MidiService {
-public:
-    ~LogMidi() override { Retire(); }
-    bool Open(MidiHandle& handle) override {
-        handle = 1;
-        return true;
-    }
-    void Reset(MidiHandle) override {}
-    void ShortMsg(MidiHandle, uint32_t message) override { messages.push_back(message); }
-    void Close(MidiHandle) override {}
-    std::vector<uint32_t> messages;
-};
 
 // The input component's bits (up, down, left, right, buttons 1-4).
 constexpr uint8_t kRight = 0x08;

@@ -18,27 +18,13 @@
 #include "machine/machine.h"
 #include "machine/machine_run.h"
 #include "machine/memory_dump.h"
+#include "tests/support/log_midi.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/test_machine.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Records every MIDI message; a device is always present.
-class LogMidi : public MidiService {
-public:
-    // The tone generator keeps the service a cartridge start opened it on until told it went.
-    ~LogMidi() override { Retire(); }
-    bool Open(MidiHandle& handle) override {
-        handle = 1;
-        return true;
-    }
-    void Reset(MidiHandle) override {}
-    void ShortMsg(MidiHandle, uint32_t message) override { messages.push_back(message); }
-    void Close(MidiHandle) override {}
-    std::vector<uint32_t> messages;
-};
 
 class StateHost : public Host {
 public:
@@ -51,11 +37,16 @@ public:
     void PresentFrame() override {}
     void RestoreDisplay() override {}
     uint8_t PollInput1() override { return input; }
+    void PollInput(InputFrame& frame) override {
+        Host::PollInput(frame);
+        if (onPoll) onPoll(frame);
+    }
     MidiService& Midi() override { return midi; }
 
     int pumps = 0;
     uint8_t input = 0;
     std::function<void()> onPump;
+    std::function<void(InputFrame&)> onPoll;  // the other devices' input, when set
     LogMidi midi;
 };
 
@@ -285,8 +276,8 @@ TEST_F(StateTest, BadStatesAreRefusedWithTheirReasonAndChangeNothing) {
                   "State is for another cartridge");
 
     auto version = state;
-    version[8] = 3;
-    expectRefused(version, Status::UnsupportedVersion, "State file version 3 is not supported");
+    version[8] = 4;
+    expectRefused(version, Status::UnsupportedVersion, "State file version 4 is not supported");
     expectRefused({'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0}, Status::Damaged,
                   "State file is damaged (not a Zorbel state)");
     auto longer = state;
@@ -463,37 +454,153 @@ TEST_F(StateTest, StatesOfTheOtherModelOrWithABadModelStateAreRefused) {
     }
 }
 
-// Version 1 is version 2's band-model layout without the model fields: such a file still loads,
-// into the band model only.
-TEST_F(StateTest, AVersion1StateStillLoadsIntoTheBandModel) {
+// Version 2 is version 3 without the input block at the fields' end, version 1 version 2's
+// band-model layout without the model fields: such files still load (version 1 into the band
+// model only), with the other devices at rest.
+TEST_F(StateTest, StatesOfVersions1And2StillLoad) {
     const fs::path rom = fs::path(ZORBEL_ROM_DIR) / "mmc1_test.nes";
-    Cartridge source(rom);
-    source.RunFrames(33);
-    const auto state = SaveMachineState(source.m);
-    auto version1 = state;
+    for (const Model model : kModels) {
+        SCOPED_TRACE(MachineModelName(model));
+        Cartridge source(rom, model);
+        source.RunFrames(33);
+        const auto state = SaveMachineState(source.m);
+        const auto inputBlock = state.begin() + kMachineStatePagesOffset -
+                                static_cast<std::ptrdiff_t>(kMachineStateInputSize);
+        auto version2 = state;
+        version2.erase(version2.begin() + (inputBlock - state.begin()),
+                       version2.begin() + kMachineStatePagesOffset);
+        version2[8] = 2;
+        SealMachineState(source.m, version2);
+        auto version1 = version2;
+        version1.erase(version1.begin() + kMachineStateModelOffset,
+                       version1.begin() + kMachineStateHeaderSize);
+        version1[8] = 1;
+        SealMachineState(source.m, version1);
+        EXPECT_EQ(StateModel(version1), Model::Bands);
+        EXPECT_EQ(StateModel(version2), model);
+
+        // Loaded in the pump and saved again at once: the same machine, now as version 3, after
+        // a pump whose input the old state does not hold; the ports' registers (which the band
+        // model's strobe loads for plain joypads too, unread) cleared.
+        auto expected = state;
+        std::fill_n(expected.begin() + kMachineStatePagesOffset - 12, 12, 0);
+        SealMachineState(source.m, expected);
+        const bool bands = model == Model::Bands;
+        using States = std::vector<std::vector<uint8_t>>;
+        for (const auto& old : bands ? States{version1, version2} : States{version2}) {
+            Cartridge target(rom, model);
+            StateLoadResult loaded;
+            std::vector<uint8_t> again;
+            target.host.onPoll = [](InputFrame& input) {
+                input.Pads[3] = 0x81;
+                input.ZapperX = 7;
+                input.ZapperY = 9;
+            };
+            target.host.onPump = [&] {
+                if (target.host.pumps < 5) return;
+                loaded = LoadMachineState(target.m, old);
+                again = SaveMachineState(target.m);
+                target.m.Running = false;
+            };
+            target.Run();
+            ASSERT_TRUE(loaded) << loaded.reason;
+            EXPECT_TRUE(again == expected);
+            EXPECT_EQ(target.m.Input, InputFrame{});
+        }
+    }
+    Cartridge console(rom, Model::Console);
+    console.RunFrames(5);
+    Cartridge bands(rom);
+    bands.RunFrames(5);
+    auto version1 = SaveMachineState(bands.m);
+    version1.erase(version1.begin() + kMachineStatePagesOffset -
+                       static_cast<std::ptrdiff_t>(kMachineStateInputSize),
+                   version1.begin() + kMachineStatePagesOffset);
     version1.erase(version1.begin() + kMachineStateModelOffset,
                    version1.begin() + kMachineStateHeaderSize);
     version1[8] = 1;
-    SealMachineState(source.m, version1);
-    EXPECT_EQ(StateModel(version1), Model::Bands);
-
-    // Loaded in the pump and saved again at once: the same machine, now as version 2.
-    Cartridge target(rom);
-    StateLoadResult loaded;
-    std::vector<uint8_t> again;
-    target.host.onPump = [&] {
-        if (target.host.pumps < 5) return;
-        loaded = LoadMachineState(target.m, version1);
-        again = SaveMachineState(target.m);
-        target.m.Running = false;
-    };
-    target.Run();
-    ASSERT_TRUE(loaded) << loaded.reason;
-    EXPECT_TRUE(again == state);
-
-    Cartridge console(rom, Model::Console);
-    console.RunFrames(5);
+    SealMachineState(bands.m, version1);
     EXPECT_EQ(LoadMachineState(console.m, version1).reason, "State was saved in the band model");
+}
+
+// The input of every device is in a state: a state loaded in the pump gives the rest of the
+// frame the input it was taken with (run-ahead and rewind go back to states mid-run), and the
+// run after it repeats itself exactly with joypads 3 and 4, the Zapper and the Arkanoid
+// controller plugged in, in both models.
+TEST_F(StateTest, TheInputOfEveryDeviceComesBackWithAState) {
+    const fs::path rom = fs::path(ZORBEL_ROM_DIR) / "input_test.nes";
+    const InputSetup setups[] = {
+        {.Ports = {PortDevice::Joypad, PortDevice::Zapper},
+         .Adapter = FourPlayerAdapter::FourScore},
+        {.Ports = {PortDevice::Zapper, PortDevice::Arkanoid},
+         .Adapter = FourPlayerAdapter::Famicom},
+    };
+    constexpr int kN = 20;
+    constexpr int kM = 13;
+    for (const Model model : kModels) {
+        for (const InputSetup& setup : setups) {
+            SCOPED_TRACE(std::string(MachineModelName(model)) + " " +
+                         PortDeviceName(setup.Ports[0]) + "+" + PortDeviceName(setup.Ports[1]));
+            Cartridge c(rom, model);
+            c.m.Devices = setup;
+            int legStart = 0;
+            // Every device's input as a function of the frames since the state: both stretches
+            // alike, and unlike the frame the state was taken in.
+            c.host.onPoll = [&](InputFrame& input) {
+                const int k = c.host.pumps - legStart;
+                input.Pads[0] = static_cast<uint8_t>(k * 29);
+                input.Pads[2] = static_cast<uint8_t>(k * 37);
+                input.Pads[3] = static_cast<uint8_t>(k * 53 + 1);
+                input.ZapperX = static_cast<int16_t>(k % 3 == 0 ? kAimOffScreen : 136);
+                input.ZapperY = static_cast<int16_t>(k % 3 == 0 ? kAimOffScreen : 72);
+                input.ZapperTrigger = k % 2 == 1;
+                input.ArkanoidPosition = static_cast<uint8_t>(k * 41);
+                input.ArkanoidFire = k % 4 == 1;
+            };
+            std::vector<uint8_t> saved, firstEnd, secondEnd, dump1, dump2;
+            InputFrame savedInput, loadedInput;
+            StateLoadResult loaded;
+            c.host.onPump = [&] {
+                Machine& m = c.m;
+                if (c.host.pumps == kN) {
+                    saved = SaveMachineState(m);
+                    savedInput = m.Input;
+                    legStart = kN;
+                } else if (c.host.pumps == kN + kM) {
+                    firstEnd = SaveMachineState(m);
+                    dump1 = MemoryDump(m);
+                    loaded = LoadMachineState(m, saved);
+                    loadedInput = m.Input;
+                    legStart = kN + kM;
+                } else if (c.host.pumps == kN + 2 * kM) {
+                    secondEnd = SaveMachineState(m);
+                    dump2 = MemoryDump(m);
+                    m.Running = false;
+                }
+            };
+            c.Run();
+            ASSERT_TRUE(loaded) << loaded.reason;
+            EXPECT_EQ(loadedInput, savedInput);
+            EXPECT_NE(savedInput, InputFrame{});
+            EXPECT_TRUE(dump1 == dump2) << "the cartridge read other input after the load";
+            EXPECT_TRUE(firstEnd == secondEnd) << "the whole machine differs after the stretch";
+        }
+    }
+}
+
+// A state's Zapper aims on the picture or away from it.
+TEST_F(StateTest, AStateWithTheZapperAimedOffThePictureIsRefused) {
+    const fs::path rom = fs::path(ZORBEL_ROM_DIR) / "input_test.nes";
+    Cartridge c(rom);
+    c.RunFrames(3);
+    const auto state = SaveMachineState(c.m);
+    const size_t aimX = kMachineStatePagesOffset - kMachineStateInputSize + 2;
+    for (const auto& [at, value] : {std::pair{aimX, 256}, {aimX, -2}, {aimX + 2, 240}}) {
+        const auto bad = Crafted(c.m, state, at,
+                                 {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)});
+        EXPECT_EQ(LoadMachineState(c.m, bad).reason, "State file is damaged (Zapper aim)");
+    }
+    EXPECT_TRUE(LoadMachineState(c.m, Crafted(c.m, state, aimX, {255, 0})));
 }
 
 TEST_F(StateTest, StateFilesRoundTripAndFileErrorsAreNotRefusals) {

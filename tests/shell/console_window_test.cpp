@@ -25,19 +25,8 @@ namespace {
 
 using Kind = MachineModelKind;
 
-class ModelWindowTest : public WindowTest {
+class ModelWindowTest : public HomeWindowTest {
 protected:
-    void SetUp() override {
-        // The states folder is under the home folder (in Qt's test mode): one per test.
-        ASSERT_TRUE(home.isValid());
-        formerHome = qgetenv("HOME");
-        qputenv("HOME", home.path().toLocal8Bit());
-        WindowTest::SetUp();
-    }
-    void TearDown() override {
-        WindowTest::TearDown();
-        qputenv("HOME", formerHome);
-    }
     void NewWindow(Kind kind) {
         window = std::make_unique<TfrmNES>();
         window->show();
@@ -66,9 +55,6 @@ protected:
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
-
-    QTemporaryDir home;
-    QByteArray formerHome;
 };
 
 // The bitmap's colour table (blue, green, red, 0 per entry) as 0x00RRGGBB values.

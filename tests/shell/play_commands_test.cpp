@@ -17,22 +17,7 @@
 
 namespace {
 
-class PlayWindowTest : public WindowTest {
-protected:
-    void SetUp() override {
-        // The data folder is under the home folder (in Qt's test mode): one per test.
-        ASSERT_TRUE(home.isValid());
-        formerHome = qgetenv("HOME");
-        qputenv("HOME", home.path().toLocal8Bit());
-        WindowTest::SetUp();
-    }
-    void TearDown() override {
-        WindowTest::TearDown();
-        qputenv("HOME", formerHome);
-    }
-    QTemporaryDir home;
-    QByteArray formerHome;
-};
+using PlayWindowTest = HomeWindowTest;
 
 TEST_F(PlayWindowTest, CheatsDialogRefusesAWrongCodeAndKeepsTheTickedOnes) {
     StartAndPause(MakeRom("game.nes"));

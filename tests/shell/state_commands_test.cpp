@@ -19,27 +19,13 @@
 
 namespace {
 
-class StateWindowTest : public WindowTest {
+class StateWindowTest : public HomeWindowTest {
 protected:
-    void SetUp() override {
-        // The states folder is under the home folder (in Qt's test mode): one per test.
-        ASSERT_TRUE(home.isValid());
-        formerHome = qgetenv("HOME");
-        qputenv("HOME", home.path().toLocal8Bit());
-        WindowTest::SetUp();
-    }
-    void TearDown() override {
-        WindowTest::TearDown();
-        qputenv("HOME", formerHome);
-    }
     std::vector<uint8_t> StateNow() { return SaveMachineState(M()); }
     void Activate() {
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
-
-    QTemporaryDir home;
-    QByteArray formerHome;
 };
 
 // The same commands in each model.

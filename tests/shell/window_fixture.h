@@ -243,3 +243,22 @@ protected:
     std::filesystem::path formerFolder;
     std::unique_ptr<TfrmNES> window;
 };
+
+// A window whose home folder is a folder of its own, where its data (states, cheats, movies)
+// is kept in Qt's test mode: one per test.
+class HomeWindowTest : public WindowTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        formerHome = qgetenv("HOME");
+        qputenv("HOME", home.path().toLocal8Bit());
+        WindowTest::SetUp();
+    }
+    void TearDown() override {
+        WindowTest::TearDown();
+        qputenv("HOME", formerHome);
+    }
+
+    QTemporaryDir home;
+    QByteArray formerHome;
+};

@@ -113,8 +113,10 @@ TEST_F(HeadlessPlay, AMoviePlaysBackExactlyInBothModels) {
                     Rom(rom));
             ASSERT_EQ(recorded.status, 0) << recorded.err;
             const std::string text = ReadText(At("run.movie"));
-            EXPECT_EQ(text.rfind("zorbel-movie 1\ncartridge ", 0), 0u) << text.substr(0, 80);
-            EXPECT_NE(text.find("\nmodel " + model + "\nstart power-on\nframes 200\n"),
+            EXPECT_EQ(text.rfind("zorbel-movie 2\ncartridge ", 0), 0u) << text.substr(0, 80);
+            EXPECT_NE(text.find("\nmodel " + model +
+                                "\nports port1=pad port2=pad four-players=none\n"
+                                "start power-on\nframes 200\n"),
                       std::string::npos);
             EXPECT_NE(text.find("reset\n"), std::string::npos);
             const ProcessResult played =
@@ -127,6 +129,90 @@ TEST_F(HeadlessPlay, AMoviePlaysBackExactlyInBothModels) {
             EXPECT_EQ(played.out, recorded.out) << "the MIDI messages";
         }
     }
+}
+
+// input_test keeps every frame's reads of both ports and what the Zapper saw: recorded with
+// scripted Zapper, Arkanoid and joypads 3-4 input in every set-up of the ports, a movie plays
+// back to the same picture and memory, with run-ahead too (the frames run ahead must not leave
+// their input behind), and the ports are set up from the movie.
+TEST_F(HeadlessPlay, AMovieOfEveryDevicePlaysBackExactlyInBothModels) {
+    const std::string pads34 = "--input 3:A,9:B+Left --input3 2:Start,8:Up+A,14: --input4 5:Right ";
+    const std::string zapper = "--zapper 3:136x72,6:136x72+Trigger,9:Trigger,12:72x168,15: ";
+    const std::string arkanoid = "--arkanoid 2:0,5:255+Fire,9:17,13:200+Fire ";
+    const struct {
+        std::string args;
+        std::string ports;
+        std::string field;  // one the movie must hold
+    } cases[] = {
+        {"--four-players " + pads34, "port1=pad port2=pad four-players=fourscore", "pad3=A+Up"},
+        {"--famicom-four-players " + pads34, "port1=pad port2=pad four-players=famicom",
+         "pad4=Right"},
+        {"--port2 zapper " + zapper, "port1=pad port2=zapper four-players=none",
+         "zapper=136x72+Trigger"},
+        {"--port1 zapper " + zapper, "port1=zapper port2=pad four-players=none",
+         "zapper=off+Trigger"},
+        {"--port2 arkanoid " + arkanoid, "port1=pad port2=arkanoid four-players=none",
+         "arkanoid=255+Fire"},
+        {"--port1 zapper --port2 arkanoid --famicom-four-players " + zapper + arkanoid + pads34,
+         "port1=zapper port2=arkanoid four-players=famicom", "arkanoid=200+Fire"},
+    };
+    for (const std::string& model : kModels) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(model + " " + c.args);
+            const std::string rom = Rom("input_test.nes");
+            const ProcessResult recorded =
+                Run("--model " + model + " --frames 20 --draw-every-frame " + c.args +
+                    "--record-movie run.movie --dump a.bin --snapshot a.bmp " + rom);
+            ASSERT_EQ(recorded.status, 0) << recorded.err;
+            const std::string text = ReadText(At("run.movie"));
+            EXPECT_NE(text.find("\nports " + c.ports + "\n"), std::string::npos) << text;
+            EXPECT_NE(text.find(c.field), std::string::npos) << text;
+            for (const std::string& ahead : {"", "--run-ahead 2 "}) {
+                const ProcessResult played = Run("--movie run.movie --draw-every-frame " + ahead +
+                                                 "--dump b.bin --snapshot b.bmp " + rom);
+                ASSERT_EQ(played.status, 0) << played.err;
+                EXPECT_TRUE(ReadBytes(At("a.bin")) == ReadBytes(At("b.bin"))) << ahead;
+                if (ahead.empty()) EXPECT_EQ(ReadBytes(At("a.bmp")), ReadBytes(At("b.bmp")));
+            }
+        }
+    }
+}
+
+// A movie plays only with the ports set up as recorded; the refusal names what differs.
+TEST_F(HeadlessPlay, AMovieIsRefusedWithOtherDevicesPlugged) {
+    const std::string rom = Rom("input_test.nes");
+    ASSERT_EQ(Run("--frames 5 --port2 zapper --four-players --record-movie m.movie " + rom).status,
+              0);
+    const ProcessResult other = Run("--movie m.movie --port2 arkanoid " + rom);
+    EXPECT_EQ(other.status, 1);
+    EXPECT_EQ(other.err,
+              "Movie was recorded with a Zapper in port 2 (it holds an Arkanoid controller); an "
+              "NES Four Score for players 3 and 4 (no adapter is set up): set the controllers up "
+              "as recorded to play it\n");
+    EXPECT_EQ(Run("--movie m.movie --port2 zapper --four-players " + rom).status, 0);
+}
+
+// A movie of version 1 (joypads 1 and 2, no ports line) still plays.
+TEST_F(HeadlessPlay, AMovieOfVersion1StillPlays) {
+    const std::string rom = Rom("input_test.nes");
+    ASSERT_EQ(Run("--frames 12 --input 2:A,6:Start+Right --input2 4:B --record-movie m.movie "
+                  "--dump a.bin " +
+                  rom)
+                  .status,
+              0);
+    std::string text = ReadText(At("m.movie"));
+    text.replace(text.find("zorbel-movie 2"), 14, "zorbel-movie 1");
+    const size_t ports = text.find("ports ");
+    text.erase(ports, text.find('\n', ports) + 1 - ports);
+    WriteBytes(At("v1.movie"), {text.begin(), text.end()});
+    const ProcessResult played = Run("--movie v1.movie --dump b.bin " + rom);
+    ASSERT_EQ(played.status, 0) << played.err;
+    EXPECT_TRUE(ReadBytes(At("a.bin")) == ReadBytes(At("b.bin")));
+    // Version 1 knows joypads 1 and 2 only.
+    text.replace(text.find("pad2=B"), 6, "pad3=B");
+    WriteBytes(At("v1bad.movie"), {text.begin(), text.end()});
+    EXPECT_NE(Run("--movie v1bad.movie " + rom).err.find("unknown field \"pad3=B\""),
+              std::string::npos);
 }
 
 TEST_F(HeadlessPlay, AMovieRecordedFromAStatePlaysBackFromIt) {
