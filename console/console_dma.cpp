@@ -54,6 +54,10 @@ void ConsoleMachine::RunDma(uint16_t haltedAddress) {
     int spriteIndex = 0;
     bool spriteHolds = false;  // a byte was got and waits for its put
     uint8_t spriteByte = 0;
+    // Whether the ports can come into it at all: the processor halted on one, or sprite DMA
+    // from page $40 (a sample fetch reads $8000-$FFFF). Otherwise every DMA read is plain.
+    const bool processorAtPorts = (haltedAddress & kPortWindow) == kPortBase;
+    const bool spriteAtPorts = ((spriteDmaPage_ << 8) & kPortWindow) == kPortBase;
     int sampleStage = -1;  // -1: no fetch; 0: halt next; 1: dummy next; 2: get when possible
     bool halted = false;
     while (true) {
@@ -63,7 +67,9 @@ void ConsoleMachine::RunDma(uint16_t haltedAddress) {
         const bool get = SoundUnit::IsGetCycle(next);
         if (halted && sampleStage == 2 && get) {
             // The sample channel's get, ahead of sprite DMA's.
-            const uint8_t value = ReadForDma(apu_.DmcFetchAddress(), haltedAddress);
+            const uint16_t address = apu_.DmcFetchAddress();
+            const uint8_t value =
+                processorAtPorts ? ReadForDma(address, haltedAddress) : ReadCycle(address);
             CatchUpSound();
             apu_.DmcFetchDone(value);
             LinesMayChange();
@@ -71,8 +77,9 @@ void ConsoleMachine::RunDma(uint16_t haltedAddress) {
             continue;
         }
         if (halted && sprite && get && !spriteHolds) {
-            spriteByte =
-                ReadForDma(static_cast<uint16_t>(spriteDmaPage_ << 8 | spriteIndex), haltedAddress);
+            const auto address = static_cast<uint16_t>(spriteDmaPage_ << 8 | spriteIndex);
+            spriteByte = processorAtPorts || spriteAtPorts ? ReadForDma(address, haltedAddress)
+                                                           : ReadCycle(address);
             spriteHolds = true;
         } else if (halted && sprite && !get && spriteHolds) {
             ++cycle_;
