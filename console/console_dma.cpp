@@ -8,7 +8,44 @@
 // A sample fetch: halt, a dummy cycle, an alignment cycle if needed, then its get: 3 or 4
 // cycles. A sample fetch that falls due during sprite DMA overlaps it: its halt and dummy
 // cycles are sprite DMA's own, and its get takes a get cycle from sprite DMA.
+//
+// The 2A03 selects its own ports ($4000-$401F) from the processor's address, and which port
+// from the low five bits of the address on the bus. A DMA read while the processor is halted on
+// a port read (LDA $4016) therefore reads the port with the DMA address's low bits too: a
+// sample fetch from $xx15-$xx17 (in a 32-byte block) is an extra $4015, $4016 or $4017 read,
+// with its side effects, and a joypad read broken by a fetch elsewhere is clocked again after
+// it. The fetched byte is still the memory's. A DMA read of $4000-$4017 while the processor is
+// elsewhere (sprite DMA from page $40) reaches no port: the bus keeps its last value.
 #include "console/console_machine.h"
+
+namespace {
+constexpr uint16_t kPortWindow = 0xFFE0;  // $4000-$401F: the 2A03's own ports
+constexpr uint16_t kPortBase = 0x4000;
+constexpr uint16_t kPortBits = 0x001F;
+constexpr uint16_t kFirstCartridgePort = 0x4018;  // $4018-$401F: the cartridge may answer
+constexpr uint16_t kFirstReadPort = 0x4015;       // $4015-$4017 answer reads
+constexpr uint16_t kLastReadPort = 0x4017;
+}  // namespace
+
+uint8_t ConsoleMachine::ReadForDma(uint16_t address, uint16_t haltedAddress) {
+    const bool processorAtPorts = (haltedAddress & kPortWindow) == kPortBase;
+    const bool atPorts = (address & kPortWindow) == kPortBase;
+    if (processorAtPorts == atPorts) return ReadCycle(address);  // the usual read either way
+    if (atPorts) {
+        if (address >= kFirstCartridgePort) return ReadCycle(address);
+        ++cycle_;  // no port is selected and nothing else answers
+        EndCycle();
+        return dataBus_;
+    }
+    const uint8_t value = ReadCycle(address);
+    const auto port = static_cast<uint16_t>(kPortBase | (address & kPortBits));
+    if (port >= kFirstReadPort && port <= kLastReadPort) {
+        // The port's read in the same cycle; its answer does not reach the DMA.
+        ReadSoundAndInput(port);
+        dataBus_ = value;
+    }
+    return value;
+}
 
 void ConsoleMachine::RunDma(uint16_t haltedAddress) {
     dmaPending_ = false;
@@ -17,6 +54,10 @@ void ConsoleMachine::RunDma(uint16_t haltedAddress) {
     int spriteIndex = 0;
     bool spriteHolds = false;  // a byte was got and waits for its put
     uint8_t spriteByte = 0;
+    // Whether the ports can come into it at all: the processor halted on one, or sprite DMA
+    // from page $40 (a sample fetch reads $8000-$FFFF). Otherwise every DMA read is plain.
+    const bool processorAtPorts = (haltedAddress & kPortWindow) == kPortBase;
+    const bool spriteAtPorts = ((spriteDmaPage_ << 8) & kPortWindow) == kPortBase;
     int sampleStage = -1;  // -1: no fetch; 0: halt next; 1: dummy next; 2: get when possible
     bool halted = false;
     while (true) {
@@ -26,7 +67,9 @@ void ConsoleMachine::RunDma(uint16_t haltedAddress) {
         const bool get = SoundUnit::IsGetCycle(next);
         if (halted && sampleStage == 2 && get) {
             // The sample channel's get, ahead of sprite DMA's.
-            const uint8_t value = ReadCycle(apu_.DmcFetchAddress());
+            const uint16_t address = apu_.DmcFetchAddress();
+            const uint8_t value =
+                processorAtPorts ? ReadForDma(address, haltedAddress) : ReadCycle(address);
             CatchUpSound();
             apu_.DmcFetchDone(value);
             LinesMayChange();
@@ -34,7 +77,9 @@ void ConsoleMachine::RunDma(uint16_t haltedAddress) {
             continue;
         }
         if (halted && sprite && get && !spriteHolds) {
-            spriteByte = ReadCycle(static_cast<uint16_t>(spriteDmaPage_ << 8 | spriteIndex));
+            const auto address = static_cast<uint16_t>(spriteDmaPage_ << 8 | spriteIndex);
+            spriteByte = processorAtPorts || spriteAtPorts ? ReadForDma(address, haltedAddress)
+                                                           : ReadCycle(address);
             spriteHolds = true;
         } else if (halted && sprite && !get && spriteHolds) {
             ++cycle_;
@@ -50,4 +95,5 @@ void ConsoleMachine::RunDma(uint16_t haltedAddress) {
         halted = true;
         if (sampleStage == 0 || sampleStage == 1) ++sampleStage;
     }
+    if (halted) dmaEndCycle_ = cycle_;
 }

@@ -79,6 +79,8 @@ public:
     }
     bool NmiLine() const { return nmiLine_; }
     bool IrqLine() const { return irqLine_; }
+    // The processor's read just made came after a DMA's cycles (it was the halted one).
+    bool ReadWasHeld() const { return dmaEndCycle_ + 1 == cycle_; }
 
     // For tests and tools.
     uint64_t Cycles() const { return cycle_; }
@@ -147,6 +149,7 @@ private:
     void UpdateStrobe();
     bool ZapperLight();
     void RunDma(uint16_t haltedAddress);
+    uint8_t ReadForDma(uint16_t address, uint16_t haltedAddress);
     // The sound unit predicts its next fetch: a refill is due in the cycle of the output clock
     // that empties the buffer, which the unit has not run yet when the cycle before decides.
     bool SampleFetchDueAt(uint64_t cycle) const { return apu_.DmcFetchCycle() <= cycle; }
@@ -190,6 +193,7 @@ private:
     bool dmaPending_ = false;  // a DMA unit wants the bus at the processor's next read
     bool spriteDmaPending_ = false;
     uint8_t spriteDmaPage_ = 0;
+    uint64_t dmaEndCycle_ = 0;   // the last cycle of the last DMA
     bool frameEnded_ = false;    // vertical blank began: FinishFrame after this instruction
     bool stop_ = false;          // the host cleared Running: leave Run after this instruction
     bool resetPending_ = false;  // the reset button, taken at the next instruction boundary

@@ -2,8 +2,10 @@
 // every instruction is one Bus::Read or Bus::Write in the chip's order, dummy accesses included;
 // after each cycle the processor samples the NMI and IRQ lines as the chip does.
 //
-// Bus: uint8_t Read(uint16_t), void Write(uint16_t, uint8_t) (one cycle each), and
-// bool NmiLine(), bool IrqLine() (true = asserted). The bus counts the cycles.
+// Bus: uint8_t Read(uint16_t), void Write(uint16_t, uint8_t) (one cycle each),
+// bool NmiLine(), bool IrqLine() (true = asserted), and bool ReadWasHeld() (a DMA unit halted the
+// processor on the read just made: that read came after the DMA's cycles). The bus counts the
+// cycles.
 #pragma once
 
 #include <cstdint>
@@ -154,10 +156,13 @@ private:
     }
     // SHA, SHX, SHY and TAS store the value ANDed with the base address's high byte plus one;
     // when the index crosses a page, that value also lands on the address's high byte (the
-    // chip drives both onto the same lines), as the instruction test cartridges expect.
+    // chip drives both onto the same lines), as the instruction test cartridges expect. A DMA
+    // that halts the processor on the read just before the write takes the high byte off the
+    // internal lines by the time the write comes: the value is stored whole.
     CONSOLE_CPU_INLINE void StoreHighAnd(uint16_t base, uint8_t index, uint8_t value) {
         const uint16_t address = Indexed<Access::Write>(base, index);
-        const uint8_t stored = console_cpu::Byte(value & ((base >> 8) + 1));
+        const uint8_t stored =
+            bus_.ReadWasHeld() ? value : console_cpu::Byte(value & ((base >> 8) + 1));
         const bool crossed = ((base ^ address) & 0xFF00) != 0;
         Write(crossed ? static_cast<uint16_t>(stored << 8 | (address & 0xFF)) : address, stored);
     }

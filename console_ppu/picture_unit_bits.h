@@ -36,6 +36,9 @@ inline constexpr uint8_t kAttributeBehind = 0x20;
 inline constexpr uint8_t kAttributeFlipX = 0x40;
 inline constexpr uint8_t kAttributeFlipY = 0x80;
 inline constexpr uint8_t kAttributeStored = 0xE3;  // bits 2-4 have no memory cells and read as 0
+// Sprite memory is laid out in rows of 8 bytes (two sprites); see PictureUnit::PreRenderDot.
+inline constexpr uint8_t kOamRowBytes = 8;
+inline constexpr uint8_t kOamRowMask = 0xF8;
 
 // Loopy v/t layout: yyy NN YYYYY XXXXX.
 inline constexpr uint16_t kCoarseX = 0x001F;

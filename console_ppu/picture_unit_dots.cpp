@@ -30,7 +30,8 @@ void PictureUnit::RunTo(uint64_t target) {
             } else {
                 StepDot();
             }
-        } else if (rendering && (State.Line < kVisibleLines || State.Line == Timing.PreRenderLine)) {
+        } else if (rendering &&
+                   (State.Line < kVisibleLines || State.Line == Timing.PreRenderLine)) {
             // The pre-render line, and visible lines whose fetches a board substitutes.
             StepDot();
         } else {
@@ -98,6 +99,11 @@ void PictureUnit::StepDot() {
             State.Status &= static_cast<uint8_t>(~kStatusVblank);
             State.ResetSignal = false;
             State.VblankSuppressed = false;
+            // Rendering starts with OAMADDR past the first row: the chip copies the row OAMADDR
+            // points into (8 bytes) over row 0, where evaluation will start.
+            if (rendering && State.OamAddress >= kOamRowBytes) {
+                std::memcpy(Oam, Oam + (State.OamAddress & kOamRowMask), kOamRowBytes);
+            }
         }
         if (rendering) PreRenderDot(dot);
     }

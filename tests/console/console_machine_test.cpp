@@ -198,6 +198,76 @@ TEST(ConsoleModel, SampleChannelIsHeardThroughTheChipSynthesiser) {
     }
 }
 
+// The 2A03's ports are selected by the processor's address. Sprite DMA from page $40 reads
+// $4015-$4017 without reaching them: the frame interrupt flag stays up and joypad 1 is not
+// clocked.
+TEST(ConsoleModel, SpriteDmaFromPage40DoesNotReadThePorts) {
+    ConsoleRun run;
+    const std::vector<uint8_t> image = ProgramImage({
+        0x78,                                // SEI
+        0x2C, 0x02, 0x20, 0x10, 0xFB,        // wait for a frame's end
+        0x2C, 0x02, 0x20, 0x10, 0xFB,        // and another: the frame interrupt flag is up
+        0xA9, 0x01, 0x8D, 0x16, 0x40,        // strobe on
+        0xA9, 0x00, 0x8D, 0x16, 0x40,        // strobe off: A first
+        0xA9, 0x40, 0x8D, 0x14, 0x40,        // sprite DMA from $4000-$40FF
+        0xAD, 0x15, 0x40, 0x8D, 0x00, 0x03,  // $0300: $4015
+        0xAD, 0x16, 0x40, 0x8D, 0x01, 0x03,  // $0301: joypad 1's first bit
+        0x4C, 0x26, 0xC0,                    // JMP to itself
+    });
+    ASSERT_TRUE(LoadCartridgeImage(*run.machine, image, "dma40.nes"));
+    ASSERT_TRUE(StartLoadedCartridge(*run.machine));
+    run.host.pad = 0x10;  // A
+    run.Frames(4);
+    EXPECT_EQ(PeekProcessorMemory(*run.machine, 0x300) & 0x40, 0x40);
+    EXPECT_EQ(PeekProcessorMemory(*run.machine, 0x301), 0x41);
+}
+
+// A sample fetch while the processor is halted on a $4017 read selects the port with the
+// fetch address's low five bits: a looping sample that covers $C016 clocks joypad 1, which the
+// processor never reads, and its A button is gone by the time it is read; a sample of $C000-
+// $C010 leaves it alone.
+TEST(ConsoleModel, SampleFetchDuringAPortReadReadsThePortOfItsLowBits) {
+    std::vector<std::vector<uint8_t>> reads;
+    for (const uint8_t length : {uint8_t{1}, uint8_t{2}}) {  // 17 bytes, 33 bytes
+        ConsoleRun run;
+        std::vector<uint8_t> code = {
+            0x78,                            // SEI
+            0x2C, 0x02,   0x20, 0x10, 0xFB,  // wait for a frame's end (the input is sampled)
+            0xA9, 0x4F,   0x8D, 0x10, 0x40,  // $4010: loop, fastest rate
+            0xA9, 0x00,   0x8D, 0x12, 0x40,  // $4012: the sample at $C000
+            0xA9, length, 0x8D, 0x13, 0x40,  // $4013
+            0xA9, 0x01,   0x8D, 0x16, 0x40,  // strobe on
+            0xA9, 0x00,   0x8D, 0x16, 0x40,  // strobe off: A first
+            0xA9, 0x10,   0x8D, 0x15, 0x40,  // start the sample
+            0xA0, 0x20,                      // LDY #$20
+            0xA2, 0x00,                      // LDX #0
+        };
+        for (int i = 0; i < 8; ++i) code.insert(code.end(), {0xAD, 0x17, 0x40});  // LDA $4017
+        code.insert(code.end(), {
+                                    0xCA, 0xD0, 0xE5,              // DEX, BNE to the reads
+                                    0x88, 0xD0, 0xE0,              // DEY, BNE to LDX
+                                    0xA9, 0x00, 0x8D, 0x15, 0x40,  // stop the sample
+                                    0xA0, 0x00,                    // LDY #0
+                                    0xAD, 0x16, 0x40,              // LDA $4016
+                                    0x99, 0x00, 0x03,              // STA $0300,Y
+                                    0xC8, 0xC0, 0x08, 0xD0, 0xF5,  // INY, CPY #8, BNE
+                                    0x4C, 0x58, 0xC0,              // JMP to itself
+                                });
+        ASSERT_EQ(code.size(), 0x5Bu);
+        ASSERT_TRUE(LoadCartridgeImage(*run.machine, ProgramImage(code), "dmcport.nes"));
+        ASSERT_TRUE(StartLoadedCartridge(*run.machine));
+        run.host.pad = 0x10;  // A
+        run.Frames(16);
+        std::vector<uint8_t> bits;
+        for (uint16_t i = 0; i < 8; ++i) {
+            bits.push_back(PeekProcessorMemory(*run.machine, static_cast<uint16_t>(0x300 + i)));
+        }
+        reads.push_back(bits);
+    }
+    EXPECT_EQ(reads[0], (std::vector<uint8_t>{0x41, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40}));
+    EXPECT_NE(reads[1][0], 0x41);
+}
+
 // A few public test cartridges, one per chip and the DMA, for the sanitizers.
 TEST(ConsoleModel, PublicCartridgesPassUnderTheSanitizers) {
     CurrentScratchFolder folder;

@@ -61,6 +61,9 @@ public:
     }
     bool NmiLine() const { return Nmi.At(Cycles.size()); }
     bool IrqLine() const { return Irq.At(Cycles.size()); }
+    // The read of cycle HeldRead (counted from 1) comes after a DMA's halt.
+    uint64_t HeldRead = kNever;
+    bool ReadWasHeld() const { return Cycles.size() == HeldRead; }
 };
 
 class ConsoleCpuTest : public ::testing::Test {
@@ -343,6 +346,46 @@ TEST_F(ConsoleCpuTest, HaltingOpcodesStopUntilReset) {
         cpu.Reset();
         EXPECT_FALSE(cpu.State.Halted);
         EXPECT_EQ(cpu.State.PC, kProgram);
+    }
+}
+
+// SHA, SHX, SHY, TAS: the value ANDed with the base's high byte + 1, which on a page crossing
+// also becomes the address's high byte; a DMA halting the read before the write drops the AND.
+TEST_F(ConsoleCpuTest, HighByteStoresAndTheirDmaCase) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> program;
+        bool held;  // a DMA holds the read before the write
+        uint16_t address;
+        uint8_t value;
+    };
+    const Case cases[] = {
+        {"SHY abs,X in its page", {0x9C, 0x00, 0x12}, false, 0x1205, 0x13},
+        {"SHY abs,X held by a DMA", {0x9C, 0x00, 0x12}, true, 0x1205, 0xF7},
+        {"SHX abs,Y crossing a page", {0x9E, 0xF0, 0x10}, false, 0x1110, 0x11},
+        {"SHX abs,Y crossing, held", {0x9E, 0xF0, 0x10}, true, 0xF310, 0xF3},
+        {"SHA abs,Y", {0x9F, 0x00, 0x32}, false, 0x3220, 0x33 & 0xF3 & 0xF7},
+        {"SHA abs,Y held", {0x9F, 0x00, 0x32}, true, 0x3220, 0xF3 & 0xF7},
+        {"TAS abs,Y", {0x9B, 0x00, 0x32}, false, 0x3220, 0x33 & 0xF3 & 0xF7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bus = ScriptBus{};
+        Start(c.program, kIrqMasked);
+        cpu.State.PC = kProgram;
+        cpu.State.A = 0xF7;
+        cpu.State.X = 0x05;
+        cpu.State.Y = 0x20;
+        if (c.program[0] == 0x9C) cpu.State.Y = 0xF7;
+        if (c.program[0] == 0x9E) cpu.State.X = 0xF3;
+        if (c.program[0] == 0x9F || c.program[0] == 0x9B) cpu.State.X = 0xF3;
+        // The read before the write is the fourth cycle (the unfixed address).
+        if (c.held) bus.HeldRead = 4;
+        cpu.Step();
+        ASSERT_EQ(bus.Cycles.size(), 5u);
+        EXPECT_TRUE(bus.Cycles[4].write);
+        EXPECT_EQ(bus.Cycles[4].address, c.address);
+        EXPECT_EQ(bus.Cycles[4].value, c.value);
     }
 }
 

@@ -49,6 +49,7 @@ public:
     }
     bool NmiLine() const { return false; }
     bool IrqLine() const { return false; }
+    bool ReadWasHeld() const { return false; }
 
 private:
     void Record(BusCycle cycle) {

@@ -47,6 +47,30 @@ TEST(PictureSprites, EvaluationCopiesInRangeSpritesAndLeavesTheLastYInTheFreeSlo
     EXPECT_EQ(board.Unit.State.Status & kStatusOverflow, 0);
 }
 
+// Rendering starts (pre-render line, rendering on) with OAMADDR past row 0: the row it points
+// into is copied over row 0. Below 8, or with rendering off, sprite memory stays as written.
+TEST(PictureSprites, RenderingStartCopiesOamAddressRowOverRowZero) {
+    struct Case {
+        uint8_t oamAddress;
+        uint8_t mask;
+        bool copied;
+    };
+    const Case cases[] = {{0x00, 0x18, false}, {0x07, 0x18, false}, {0x08, 0x18, true},
+                          {0x2D, 0x18, true},  {0xFF, 0x08, true},  {0x2D, 0x00, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.oamAddress);
+        PictureBoard board;
+        board.Settle();
+        for (int i = 0; i < 256; ++i) board.Oam[i] = static_cast<uint8_t>(i);
+        board.Write(3, c.oamAddress);
+        board.Write(1, c.mask);
+        board.RunUntil(261, 2);
+        const int row = c.copied ? (c.oamAddress & 0xF8) : 0;
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(board.Oam[i], row + i) << "byte " << i;
+        EXPECT_EQ(board.Oam[0x28], 0x28);  // the source row itself is untouched
+    }
+}
+
 struct OverflowCase {
     const char* Name;
     bool Tall;
