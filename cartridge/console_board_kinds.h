@@ -21,7 +21,6 @@ ConsoleBoard Mmc2Board();    // mapper 9
 ConsoleBoard Mmc4Board();    // mapper 10
 ConsoleBoard BandaiBoard();  // mapper 16
 ConsoleBoard JalecoBoard();  // mapper 18
-ConsoleBoard NamcoBoard();   // mapper 19
 ConsoleBoard Vrc4Board();    // mapper 21
 ConsoleBoard AxromBoard();   // mapper 7
 

@@ -63,3 +63,8 @@ zorbel_board_rom(NAME gtrom_nes20 FOLDER flash SOURCE gtrom_test.s CONFIG gtrom.
 zorbel_board_rom(NAME mapper31_ines SOURCE mapper31_test.s CONFIG mapper31.cfg)
 zorbel_board_rom(NAME mapper31_nes20 SOURCE mapper31_test.s CONFIG mapper31.cfg
                  DEFINES NES20=1 SUBMAPPER=0 PRGNV=0 CHRRAM=0)
+
+# Namco 163 (battery-backed program RAM and chip RAM) and Namco 175/340
+zorbel_board_rom(NAME namco163_nes20 SOURCE namco163_test.s CONFIG rambo1.cfg
+                 DEFINES NES20=1 SUBMAPPER=3 PRGNV=7 CHRRAM=0)
+zorbel_board_rom(NAME namco163_ines SOURCE namco163_test.s CONFIG rambo1.cfg)
