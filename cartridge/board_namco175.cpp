@@ -5,7 +5,8 @@
 //   $E000  program bank at $8000 (bits 0-5); (340) bits 6-7 the mirroring: one screen on the
 //          first page, vertical, one screen on the second page, horizontal
 //   $E800  program bank at $A000     $F000  program bank at $C000; $E000-$FFFF the last 8 KB
-// Submapper 1 is the 175 (its mirroring wired on the board), 2 the 340 (no RAM). Submapper 0
+// Submapper 1 is the 175 (its mirroring wired on the board), 2 the 340, whose boards carry no
+// RAM (an image whose header names RAM anyway gets it, always on). Submapper 0
 // and iNES 1.0 images do not say: the board starts as a 175 with the header's mirroring and
 // takes the 340's mirroring from the first $E000 write with bit 6 or 7 set, which only the
 // 340's games make.
@@ -66,6 +67,7 @@ ConsoleBoard Namco175Board(const Machine& machine) {
     const bool nes20 = machine.Cartridge.Format == HeaderFormat::Nes20;
     const uint8_t sub = nes20 ? machine.Cartridge.Submapper : 0;
     board.State.Extra[kKind] = sub == 1 ? k175 : sub == 2 ? k340 : kEither;
-    board.State.PrgRamDisabled = true;  // the 175's until $C000 bit 0; the 340 has none
+    // The 175's RAM until $C000 bit 0 switches it on; the 340 has none but what a header names.
+    board.State.PrgRamDisabled = sub != 2 || machine.Cartridge.PrgRamTotal() == 0;
     return board;
 }

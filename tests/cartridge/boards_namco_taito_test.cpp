@@ -1,7 +1,7 @@
-// Namco 163 (mapper 19) through our cartridge roms/boards/namco163_test.s in the console model:
-// banks, the console's pages in the pattern windows, name tables from character ROM, the
-// program RAM's protection, the chip RAM's port; and the battery file, which keeps the program
-// RAM and then the chip's 128 bytes.
+// Namco's 163 (mapper 19) and 175/340 (210), Taito's TC0690 (48), X1-005 (80, 207) and X1-017
+// (82) through our cartridges in roms/boards, each from an NES 2.0 and an iNES 1.0 header, in
+// the console model: banks, mirroring, name tables, RAM and its protection, the Namco 163's chip
+// RAM port and the battery file that keeps it, the TC0690's interrupt.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,5 +64,47 @@ TEST(Namco163Battery, KeepsTheProgramRamAndTheChipRam) {
         EXPECT_EQ(again.Byte(0x6011), 0x66) << name;
     }
 }
+
+class BoardCartridge : public testing::TestWithParam<std::string> {};
+
+TEST_P(BoardCartridge, PassesItsChecks) {
+    CurrentScratchFolder folder;
+    BoardRomRun run(GetParam());
+    EXPECT_EQ(run.Verdict(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, BoardCartridge,
+                         testing::Values("namco175_nes20", "namco340_nes20", "namco210_ines",
+                                         "taito82_nes20", "taito82_ines"));
+
+// X1-005 has no RAM at $6000: the cartridge leaves its verdict in the chip's own RAM.
+class X1005Cartridge : public testing::TestWithParam<std::string> {};
+
+TEST_P(X1005Cartridge, PassesItsChecks) {
+    CurrentScratchFolder folder;
+    BoardRomRun run(GetParam(), 20);
+    EXPECT_EQ(run.Byte(0x7F11), 0xA5) << "no verdict";
+    EXPECT_EQ(run.Byte(0x7F10), 0) << "failed check";
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, X1005Cartridge,
+                         testing::Values("taito80_nes20", "taito80_ines", "taito207_nes20",
+                                         "taito207_ines"));
+
+// TC0690: latch 5 written inverted; the counter clocks on the pre-render line (loading 5) and
+// lines 0-4, so the interrupt comes once, at line 4's clock: 25 lines and the clock's 260 dots
+// from vertical blank's start, about 2925 cycles, less the 30 or so the cartridge spends before
+// its 26-cycle loop: about 111 passes.
+class Tc0690Cartridge : public testing::TestWithParam<std::string> {};
+
+TEST_P(Tc0690Cartridge, ItsCounterRaisesTheInterruptOnce) {
+    CurrentScratchFolder folder;
+    BoardRomRun run(GetParam());
+    ASSERT_EQ(run.Verdict(), "");
+    EXPECT_EQ(run.Byte(0x6010), 1);
+    EXPECT_NEAR(run.Byte(0x6011), 111, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, Tc0690Cartridge, testing::Values("tc0690_nes20", "tc0690_ines"));
 
 }  // namespace
