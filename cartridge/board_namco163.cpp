@@ -72,6 +72,7 @@ const Namco163& Data(const ConsoleBoard& board) {
 }
 
 uint8_t* ChipRam(ConsoleBoard& board) {
+    if (board.Owner == nullptr) return nullptr;  // not in a console yet
     std::vector<uint8_t>& ram = board.Owner->BoardPrgRam;
     return ram.size() >= namco163::kRamSize ? ram.data() : nullptr;
 }
