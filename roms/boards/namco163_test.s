@@ -12,14 +12,7 @@
 BATTERY = 2
 BOARD_HEADER 8, 16, 19, BATTERY
 
-.segment "PRGDATA"
-    PRG_DATA_UNITS 0, 15
-
-.segment "CHARS"
-    .repeat 128, unit
-        .byte unit
-        .res $3FF, 0
-    .endrepeat
+NAMED_BANKS_128K
 
 .segment "CODE"
     BOARD_ROUTINES

@@ -14,14 +14,7 @@
 
 BOARD_HEADER 8, 16, MAPPER, 0
 
-.segment "PRGDATA"
-    PRG_DATA_UNITS 0, 15
-
-.segment "CHARS"
-    .repeat 128, unit
-        .byte unit
-        .res $3FF, 0
-    .endrepeat
+NAMED_BANKS_128K
 
 .segment "CODE"
 

@@ -11,14 +11,7 @@ BOARD_HEADER 8, 16, 48, 0
 
 irqCount = $26
 
-.segment "PRGDATA"
-    PRG_DATA_UNITS 0, 15
-
-.segment "CHARS"
-    .repeat 128, unit
-        .byte unit
-        .res $3FF, 0
-    .endrepeat
+NAMED_BANKS_128K
 
 .segment "CODE"
     BOARD_ROUTINES
