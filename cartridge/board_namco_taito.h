@@ -19,6 +19,7 @@ ConsoleBoard Namco175Board(const Machine& machine);
 void Tc0690Setup(Machine& machine);
 ConsoleBoard Tc0690Board(const Machine& machine);
 void TaitoX1005Setup(Machine& machine);
+void TaitoX1005Memories(Machine& machine);
 ConsoleBoard TaitoX1005Board(const Machine& machine);
 ConsoleBoard Taito207Board(const Machine& machine);
 void TaitoX1017Setup(Machine& machine);

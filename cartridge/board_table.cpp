@@ -145,8 +145,8 @@ constexpr BoardKind kBoards[] = {
     {210, kAnySubmapper, Namco175Setup, Namco175Board, true},
     // Taito
     {48, kAnySubmapper, Tc0690Setup, Tc0690Board, true},
-    {80, kAnySubmapper, TaitoX1005Setup, TaitoX1005Board, true},
-    {207, kAnySubmapper, TaitoX1005Setup, Taito207Board, true},
+    {80, kAnySubmapper, TaitoX1005Setup, TaitoX1005Board, true, 0, TaitoX1005Memories},
+    {207, kAnySubmapper, TaitoX1005Setup, Taito207Board, true, 0, TaitoX1005Memories},
     {82, kAnySubmapper, TaitoX1017Setup, TaitoX1017Board, true},
     // Konami
     {75, kAnySubmapper, Vrc1Setup},

@@ -14,8 +14,12 @@
 //        in three parts, each writable only while its register holds its key ($7EF7 = $CA:
 //        $6000-$67FF, $7EF8 = $69: $6800-$6FFF, $7EF9 = $84: $7000-$73FF); $7EFA-$7EFC program
 //        banks at $8000, $A000, $C000 in bits 2-7.
-// The X1 chips' RAM is kept in the console's 8 KB at $6000 (SaveRam), which the battery keeps;
-// the boards take the writes to $6000-$7FFF themselves.
+// The boards take the writes to $6000-$7FFF themselves. X1-017's RAM is the console's 8 KB at
+// $6000 (SaveRam). X1-005's 128 bytes are the board's own memory (Machine::BoardPrgRam): the
+// bytes themselves first (the part the battery keeps), then, 8 KB in, the page shown at
+// $6000-$7FFF, which holds them twice at its end.
+#include <algorithm>
+
 #include "cartridge/board_namco_taito.h"
 #include "cartridge/console_board_kinds.h"
 #include "cartridge/mapper.h"
@@ -116,6 +120,8 @@ constexpr uint16_t kLastRegister = 0x7EFF;
 constexpr uint8_t kX1005RamKey = 0xA3;
 constexpr uint16_t kX1005RamAt = 0x1F00;  // in the page at $6000
 constexpr uint16_t kX1005RamSize = 0x80;
+constexpr uint32_t kX1005ViewAt = 0x2000;  // the page in Machine::BoardPrgRam
+constexpr uint32_t kX1005Memory = kX1005ViewAt + 0x2000;
 constexpr uint8_t kNameTablePage = 0x80;  // 207
 constexpr uint8_t kX1017Swap = 0x02;
 constexpr uint8_t kVertical = 0x01;
@@ -172,9 +178,12 @@ void X1Write(ConsoleBoard& board, Machine& machine, uint16_t address, uint8_t va
     if (address > kLastRegister) {
         // X1-005's RAM: 128 bytes, seen twice in $7F00-$7FFF.
         if (kind == kX1017 || s.Extra[8] != kX1005RamKey) return;
-        uint8_t* ram = RamPage(machine) + kX1005RamAt;
-        ram[address & (kX1005RamSize - 1)] = value;
-        ram[kX1005RamSize + (address & (kX1005RamSize - 1))] = value;
+        if (machine.BoardPrgRam.size() < kX1005Memory) return;
+        uint8_t* ram = machine.BoardPrgRam.data();
+        const uint32_t at = address & (kX1005RamSize - 1);
+        ram[at] = value;
+        ram[kX1005ViewAt + kX1005RamAt + at] = value;
+        ram[kX1005ViewAt + kX1005RamAt + kX1005RamSize + at] = value;
         return;
     }
     if (address < kFirstRegister) {
@@ -253,6 +262,18 @@ void TaitoX1005Setup(Machine& machine) {
     DefaultMap(machine);
     SwitchPrg16k(machine, 0x8000, 0);
     machine.Mapper.MapperWrite = X1BandWrite;
+    // The page at $6000 shows the 128 bytes (which the battery file may have filled) twice.
+    std::vector<uint8_t>& ram = machine.BoardPrgRam;
+    if (ram.size() < kX1005Memory) return;
+    for (uint32_t copy = 0; copy < 2; ++copy) {
+        std::copy_n(ram.begin(), kX1005RamSize,
+                    ram.begin() + kX1005ViewAt + kX1005RamAt + copy * kX1005RamSize);
+    }
+    machine.CpuPages[3] = ram.data() + kX1005ViewAt;
+}
+
+void TaitoX1005Memories(Machine& machine) {
+    machine.BoardPrgRam.assign(kX1005Memory, 0);
 }
 
 ConsoleBoard TaitoX1005Board(const Machine& machine) {
@@ -263,7 +284,9 @@ ConsoleBoard Taito207Board(const Machine& machine) {
 }
 
 void TaitoX1017Setup(Machine& machine) {
-    TaitoX1005Setup(machine);
+    DefaultMap(machine);
+    SwitchPrg16k(machine, 0x8000, 0);
+    machine.Mapper.MapperWrite = X1BandWrite;
 }
 ConsoleBoard TaitoX1017Board(const Machine& machine) {
     return X1Board(machine, kX1017);

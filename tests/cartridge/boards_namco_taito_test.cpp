@@ -77,14 +77,17 @@ INSTANTIATE_TEST_SUITE_P(Images, BoardCartridge,
                          testing::Values("namco175_nes20", "namco340_nes20", "namco210_ines",
                                          "taito82_nes20", "taito82_ines"));
 
-// X1-005 has no RAM at $6000: the cartridge leaves its verdict in the chip's own RAM.
+// X1-005 has no RAM at $6000: the cartridge leaves its verdict in the chip's own RAM ($7F10,
+// $7F11), the first bytes of the board's own memory.
 class X1005Cartridge : public testing::TestWithParam<std::string> {};
 
 TEST_P(X1005Cartridge, PassesItsChecks) {
     CurrentScratchFolder folder;
     BoardRomRun run(GetParam(), 20);
-    EXPECT_EQ(run.Byte(0x7F11), 0xA5) << "no verdict";
-    EXPECT_EQ(run.Byte(0x7F10), 0) << "failed check";
+    const std::vector<uint8_t>& ram = run.machine().BoardPrgRam;
+    ASSERT_GE(ram.size(), 0x80u);
+    EXPECT_EQ(ram[0x11], 0xA5) << "no verdict";
+    EXPECT_EQ(ram[0x10], 0) << "failed check";
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, X1005Cartridge,
