@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <vector>
 
 #include "cartridge/board_table.h"
 #include "cartridge/cartridge.h"
@@ -26,6 +27,14 @@ void ReleaseImages(Machine& machine) {
     std::vector<uint8_t>().swap(machine.BoardChrRam);
 }
 
+// A chip's internal RAM that the battery keeps after the memory above (Namco 163); empty for
+// other boards.
+std::span<uint8_t> BatteryChipRam(Machine& machine) {
+    const BoardKind* board = FindBoard(machine);
+    if (board == nullptr || !board->BatteryKeepsChipRam) return {};
+    return std::span<uint8_t>(machine.BoardPrgRam);
+}
+
 // What the battery keeps: the program ROM of a board that rewrites its flash, else the
 // battery-backed part of the board's own RAM where it has one, else the 8 KB at $6000 (or as
 // much of it as an NES 2.0 header names).
@@ -36,6 +45,14 @@ std::span<uint8_t> BatteryMemory(Machine& machine) {
         return std::span<uint8_t>(machine.PrgRom).first(std::min(size, machine.PrgRom.size()));
     }
     const bool sized = info.Format == HeaderFormat::Nes20 && info.PrgNvramSize != 0;
+    if (!BatteryChipRam(machine).empty()) {
+        // The program RAM is the console's 8 KB; an NES 2.0 header without battery-backed
+        // program RAM keeps only the chip's.
+        const size_t size = info.Format != HeaderFormat::Nes20
+                                ? sizeof machine.SaveRam
+                                : std::min<size_t>(info.PrgNvramSize, sizeof machine.SaveRam);
+        return std::span<uint8_t>(machine.SaveRam, size);
+    }
     if (!machine.BoardPrgRam.empty()) {
         const size_t size = sized ? info.PrgNvramSize : machine.BoardPrgRam.size();
         return std::span<uint8_t>(machine.BoardPrgRam)
@@ -78,6 +95,8 @@ bool PrepareCartridge(Machine& machine) {
                 InputFile file(name);
                 const std::span<uint8_t> battery = BatteryMemory(machine);
                 file.Read(battery.data(), battery.size());
+                const std::span<uint8_t> chip = BatteryChipRam(machine);
+                file.Read(chip.data(), chip.size());
             }
         } catch (const CartridgeFileError&) {
             // The start ends here: nothing of this cartridge may stay mapped half-started.
@@ -100,7 +119,14 @@ void DischargeCartridge(Machine& machine) {
         const std::string name = BatteryFileName(machine.RomFileName);
         machine.Log(Quoted("Saving backed memory file ", name));
         const std::span<uint8_t> battery = BatteryMemory(machine);
-        ReplaceFile(name, battery.data(), battery.size());
+        const std::span<uint8_t> chip = BatteryChipRam(machine);
+        if (chip.empty()) {
+            ReplaceFile(name, battery.data(), battery.size());
+        } else {
+            std::vector<uint8_t> both(battery.begin(), battery.end());
+            both.insert(both.end(), chip.begin(), chip.end());
+            ReplaceFile(name, both.data(), both.size());
+        }
     }
     std::memset(machine.VideoRam, 0, sizeof machine.VideoRam);
     std::memset(machine.SpriteRam, 0, sizeof machine.SpriteRam);

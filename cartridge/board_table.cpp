@@ -15,6 +15,7 @@
 #include "cartridge/board_discrete.h"
 #include "cartridge/board_mmc5.h"
 #include "cartridge/board_sunsoft.h"
+#include "cartridge/board_namco_taito.h"
 #include "cartridge/console_board_kinds.h"
 #include "cartridge/famicom_boards.h"
 #include "cartridge/mapper.h"
@@ -43,9 +44,6 @@ ConsoleBoard Bandai(const Machine&) {
 }
 ConsoleBoard Jaleco(const Machine&) {
     return JalecoBoard();
-}
-ConsoleBoard Namco(const Machine&) {
-    return NamcoBoard();
 }
 ConsoleBoard Mmc5(const Machine&) {
     return Mmc5Board();
@@ -93,7 +91,6 @@ constexpr BoardKind kBoards[] = {
     {16, kAnySubmapper, LegacySetup, Bandai},
     {17, kAnySubmapper, LegacySetup},
     {18, kAnySubmapper, LegacySetup, Jaleco},
-    {19, kAnySubmapper, LegacySetup, Namco},
     {33, kAnySubmapper, LegacySetup},
 
     // --- Nintendo's boards (MMC1-MMC6 and their board variants) ------------------------------
@@ -149,6 +146,14 @@ constexpr BoardKind kBoards[] = {
     {88, kAnySubmapper, Namco3433Setup},
     {154, kAnySubmapper, Namco3453Setup, Namco3453Board, true},
     {95, kAnySubmapper, Namco3425Setup, Namco3425Board, true},
+    {19, kAnySubmapper, Namco163Setup, Namco163Board, true, 0, Namco163Memories, false, nullptr,
+     true},
+    {210, kAnySubmapper, Namco175Setup, Namco175Board, true},
+    // Taito
+    {48, kAnySubmapper, Tc0690Setup, Tc0690Board, true},
+    {80, kAnySubmapper, TaitoX1005Setup, TaitoX1005Board, true, 0, TaitoX1005Memories},
+    {207, kAnySubmapper, TaitoX1005Setup, Taito207Board, true, 0, TaitoX1005Memories},
+    {82, kAnySubmapper, TaitoX1017Setup, TaitoX1017Board, true},
     // Konami
     {75, kAnySubmapper, Vrc1Setup},
     // VRC2 and VRC4 (board_vrc2_vrc4.cpp). Mapper 21 without a submapper keeps the band model's

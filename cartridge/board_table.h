@@ -36,6 +36,9 @@ struct BoardKind {
     // Decides from the image (its sizes) where one mapper number covers boards with and
     // without needs of the console model; null: ConsoleOnly alone decides.
     bool (*NeedsConsole)(const Machine& machine) = nullptr;
+    // The board's own memory (Machine::BoardPrgRam) is a chip's internal RAM that the battery
+    // keeps too: the battery file holds the 8 KB at $6000 (as much as the header names), then it.
+    bool BatteryKeepsChipRam = false;
 };
 
 // The row for the loaded image (Machine::MapperNumber and Machine::Cartridge.Submapper), or

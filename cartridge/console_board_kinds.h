@@ -21,7 +21,6 @@ ConsoleBoard Mmc2Board();    // mapper 9
 ConsoleBoard Mmc4Board();    // mapper 10
 ConsoleBoard BandaiBoard();  // mapper 16
 ConsoleBoard JalecoBoard();  // mapper 18
-ConsoleBoard NamcoBoard();   // mapper 19
 ConsoleBoard AxromBoard();   // mapper 7
 
 // Set-ups of Nintendo's boards beyond the band model's own (the board table's Setup and

@@ -1,8 +1,9 @@
-// Boards whose interrupt counts processor cycles: mappers 16 (Bandai FCG-1/2 and LZ93D50),
-// 18 (Jaleco SS88006) and 19 (Namco 163). The counters are not stepped: RunTo moves them over
-// any number of cycles at once, and NextEventCycle names the cycle whose catch-up raises the
-// interrupt. The tick of a cycle is counted in the catch-up to any later cycle, so a write
-// at cycle w sees the ticks before w, and the tick of cycle w already follows the write.
+// Boards whose interrupt counts processor cycles: mappers 16 (Bandai FCG-1/2 and LZ93D50) and
+// 18 (Jaleco SS88006); Namco 163's (mapper 19) is in board_namco163.cpp. The counters are not
+// stepped: RunTo moves them over any number of cycles at once, and NextEventCycle names the cycle
+// whose catch-up raises the interrupt. The tick of a cycle is counted in the catch-up to any later
+// cycle, so a write at cycle w sees the ticks before w, and the tick of cycle w already follows the
+// write.
 #include "cartridge/console_board_kinds.h"
 #include "cartridge/mapper.h"
 #include "cartridge/mapper_handlers.h"
@@ -149,52 +150,6 @@ void JalecoWrite(ConsoleBoard& board, Machine& machine, uint16_t address, uint8_
     }
 }
 
-// --- Mapper 19: a 15-bit up counter at $5000/$5800; the interrupt as it reaches $7FFF -----------
-
-constexpr uint32_t kNamcoTop = 0x7FFF;
-constexpr uint8_t kNamcoEnable = 0x80;  // $5800 bit 7
-
-void NamcoRunTo(ConsoleBoard& board, uint64_t cycle) {
-    ConsoleBoardState& s = board.State;
-    const uint64_t ticks = TakeCycles(s, cycle);
-    if (ticks == 0 || s.CycleCounter >= kNamcoTop) return;  // it stops at the top
-    if (ticks >= kNamcoTop - s.CycleCounter) {
-        s.CycleCounter = kNamcoTop;
-        s.Irq = true;
-    } else {
-        s.CycleCounter += static_cast<uint32_t>(ticks);
-    }
-}
-
-uint64_t NamcoNextEventCycle(const ConsoleBoard& board) {
-    const ConsoleBoardState& s = board.State;
-    if (!s.CounterEnabled || s.Irq || s.CycleCounter >= kNamcoTop) return kNoBoardEvent;
-    return s.CounterCycle + (kNamcoTop - s.CycleCounter);
-}
-
-uint8_t NamcoRead(ConsoleBoard& board, uint16_t address, uint8_t openBus) {
-    const ConsoleBoardState& s = board.State;
-    if (address >= 0x5800) {
-        return static_cast<uint8_t>((s.CycleCounter >> 8) | (s.CounterEnabled ? kNamcoEnable : 0));
-    }
-    if (address >= 0x5000) return static_cast<uint8_t>(s.CycleCounter);
-    return openBus;  // the sound port at $4800 is not kept in this model
-}
-
-// A write to either half acknowledges the interrupt.
-void NamcoWriteExpansion(ConsoleBoard& board, uint16_t address, uint8_t value) {
-    ConsoleBoardState& s = board.State;
-    if (address >= 0x5800) {
-        s.CycleCounter = (s.CycleCounter & 0x00FF) | (value & 0x7Fu) << 8;
-        s.CounterEnabled = (value & kNamcoEnable) != 0;
-    } else if (address >= 0x5000) {
-        s.CycleCounter = (s.CycleCounter & 0x7F00) | value;
-    } else {
-        return;
-    }
-    s.Irq = false;
-}
-
 }  // namespace
 
 ConsoleBoard BandaiBoard() {
@@ -211,15 +166,5 @@ ConsoleBoard JalecoBoard() {
     board.Write = JalecoWrite;
     board.RunTo = JalecoRunTo;
     board.NextEventCycle = JalecoNextEventCycle;
-    return board;
-}
-
-// Its banks are the band model's (the board's Write stays null).
-ConsoleBoard NamcoBoard() {
-    ConsoleBoard board;
-    board.RunTo = NamcoRunTo;
-    board.NextEventCycle = NamcoNextEventCycle;
-    board.ReadExpansion = NamcoRead;
-    board.WriteExpansion = NamcoWriteExpansion;
     return board;
 }

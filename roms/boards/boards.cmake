@@ -63,3 +63,24 @@ zorbel_board_rom(NAME gtrom_nes20 FOLDER flash SOURCE gtrom_test.s CONFIG gtrom.
 zorbel_board_rom(NAME mapper31_ines SOURCE mapper31_test.s CONFIG mapper31.cfg)
 zorbel_board_rom(NAME mapper31_nes20 SOURCE mapper31_test.s CONFIG mapper31.cfg
                  DEFINES NES20=1 SUBMAPPER=0 PRGNV=0 CHRRAM=0)
+
+# Namco 163 (battery-backed program RAM and chip RAM) and Namco 175/340
+zorbel_board_rom(NAME namco163_nes20 SOURCE namco163_test.s CONFIG rambo1.cfg
+                 DEFINES NES20=1 SUBMAPPER=3 PRGNV=7 CHRRAM=0)
+zorbel_board_rom(NAME namco163_ines SOURCE namco163_test.s CONFIG rambo1.cfg)
+zorbel_board_rom(NAME namco175_nes20 SOURCE namco175_test.s CONFIG rambo1.cfg
+                 DEFINES NES20=1 SUBMAPPER=1 PRGNV=0 CHRRAM=0)
+zorbel_board_rom(NAME namco340_nes20 SOURCE namco175_test.s CONFIG rambo1.cfg
+                 DEFINES NES20=1 SUBMAPPER=2 PRGNV=7 CHRRAM=0)
+zorbel_board_rom(NAME namco210_ines SOURCE namco175_test.s CONFIG rambo1.cfg)
+
+# Taito
+zorbel_board_rom(NAME tc0690_nes20 SOURCE tc0690_test.s CONFIG rambo1.cfg
+                 DEFINES NES20=1 SUBMAPPER=0 PRGNV=0 CHRRAM=0)
+zorbel_board_rom(NAME tc0690_ines SOURCE tc0690_test.s CONFIG rambo1.cfg)
+foreach(mapper 80 207 82)
+  zorbel_board_rom(NAME taito${mapper}_nes20 SOURCE taito_x1_test.s CONFIG rambo1.cfg
+                   DEFINES MAPPER=${mapper} NES20=1 SUBMAPPER=0 PRGNV=0 CHRRAM=0)
+  zorbel_board_rom(NAME taito${mapper}_ines SOURCE taito_x1_test.s CONFIG rambo1.cfg
+                   DEFINES MAPPER=${mapper})
+endforeach()

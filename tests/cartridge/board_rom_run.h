@@ -46,6 +46,8 @@ public:
     uint16_t Word(uint16_t address) const {
         return static_cast<uint16_t>(Byte(address) | Byte(static_cast<uint16_t>(address + 1)) << 8);
     }
+    // The machine, for what the cartridge left in the board's own memories.
+    const Machine& machine() const { return *machine_; }
     // Takes the cartridge out, as closing the window does: the battery file is written.
     void Discharge() { DischargeCartridge(*machine_); }
 

@@ -47,4 +47,21 @@ TEST(ConsoleSound, PulseToneOfOurSoundCartridgeHasItsFrequency) {
     EXPECT_NEAR(double(rises) / seconds, 440.4, 4.4 + 1 / seconds);
 }
 
+// Our Namco 163 cartridge (roms/boards/namco163_test.s) plays channel 7 alone: a 16-sample
+// square wave at frequency $0F1B, one turn every 15 cycles, 1789773 * $0F1B / (15 * 65536 * 16)
+// = 440.0 Hz. Its rising edges give the frequency within 1%.
+TEST(ConsoleSound, Namco163ToneOfOurCartridgeHasItsFrequency) {
+    const std::vector<double> samples = Play("namco163_nes20.nes", 40);
+    const size_t from = 15 * kSamplesPerFrame, to = 38 * kSamplesPerFrame;
+    size_t rises = 0;
+    for (size_t i = from + 2; i < to; ++i) {
+        rises += samples[i] - samples[i - 1] > 4000 && samples[i - 1] - samples[i - 2] <= 4000;
+    }
+    const double seconds = double(to - from) / 48000;
+    const double expected = 1789773.0 * 0x0F1B / (15 * 65536 * 16);
+    std::printf("Namco 163 tone: %.1f Hz measured, %.1f Hz expected\n", double(rises) / seconds,
+                expected);
+    EXPECT_NEAR(double(rises) / seconds, expected, expected * 0.01 + 1 / seconds);
+}
+
 }  // namespace
