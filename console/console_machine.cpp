@@ -435,9 +435,20 @@ void ConsoleMachine::WireNameTables() {
     uint8_t* ram = machine_.VideoRam + 0x2000;
     if (board_.NameTables != nullptr) {
         board_.NameTables(board_, machine_, ppu_.NameTablePages);
+        // A page in the character ROM keeps its bytes whatever the program writes there.
+        const std::vector<uint8_t>& rom = machine_.ChrRom;
+        uint8_t readOnly = 0;
+        for (int k = 0; k < 4; ++k) {
+            const uint8_t* page = ppu_.NameTablePages[k];
+            if (!rom.empty() && page >= rom.data() && page < rom.data() + rom.size()) {
+                readOnly |= static_cast<uint8_t>(1u << k);
+            }
+        }
+        ppu_.NameTablesReadOnly = readOnly;
         ppu_.Rewired();
         return;
     }
+    ppu_.NameTablesReadOnly = 0;
     int layout[4];  // which 1 KB page each name table reads
     if (machine_.Cartridge.FourScreen) {
         // Four-screen boards carry 2 KB more: each name table its own page.

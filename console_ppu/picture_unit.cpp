@@ -264,7 +264,8 @@ void PictureUnit::WriteData(uint8_t value) {
             PatternWritableMask != nullptr ? (*PatternWritableMask >> window) & 1 : PatternWritable;
         if (writable) PatternPages[window][address & 0x3FF] = value;
     } else if (address < kPaletteBase) {
-        NameTablePages[(address >> 10) & 3][address & 0x3FF] = value;
+        const int page = (address >> 10) & 3;
+        if (!((NameTablesReadOnly >> page) & 1)) NameTablePages[page][address & 0x3FF] = value;
     } else {
         State.Palette[picture_pipeline::PaletteIndex(address)] =
             static_cast<uint8_t>(value & kPaletteBits);

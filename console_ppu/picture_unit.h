@@ -122,7 +122,10 @@ public:
     // whose boards mix character ROM and RAM or switch them.
     const uint8_t* PatternWritableMask = nullptr;
     uint8_t* NameTablePages[4] = {};  // $2000/$2400/$2800/$2C00 ($3000-$3EFF mirror them)
-    uint8_t* Oam = nullptr;           // the 256 bytes of sprite memory
+    // Name tables that a board shows from its character ROM (bit k for page k): writes to them
+    // are lost, as the ROM ignores them.
+    uint8_t NameTablesReadOnly = 0;
+    uint8_t* Oam = nullptr;  // the 256 bytes of sprite memory
     // 240 rows of 256 pixels, each colour index (0-63, after greyscale) | emphasis slot << 6; the
     // slot names State.EmphasisOfSlot[slot] ($2001 bits 5-7 as bits 0-2). Null: no picture kept.
     uint8_t (*Picture)[256] = nullptr;

@@ -93,6 +93,9 @@ Reset:
     EXPECT $A5
     PPU_READ $2005
     EXPECT $5A
+    PPU_WRITE $2800, $99        ; the ROM ignores a write
+    PPU_READ $2800
+    EXPECT 7                    ; 12
 
     ; --- program RAM protection -------------------------------------------------------------
     lda #$11
@@ -110,7 +113,7 @@ Reset:
     lda #$40
     sta $F800
     lda $6100
-    EXPECT $11                  ; 12
+    EXPECT $11                  ; 13
     lda $6900
     EXPECT $33
 
@@ -132,7 +135,7 @@ Reset:
     lda #$80
     sta $F800
     lda $4800
-    EXPECT $BB                  ; 14
+    EXPECT $BB                  ; 15
     lda $4800
     EXPECT 2
     lda $4800
@@ -140,7 +143,7 @@ Reset:
     lda #$7F                    ; address $7F, not stepping
     sta $F800
     lda $4800
-    EXPECT $AA                  ; 17
+    EXPECT $AA                  ; 18
     lda $4800
     EXPECT $AA
 
