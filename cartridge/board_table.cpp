@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "cartridge/board_bandai.h"
 #include "cartridge/board_homebrew.h"
 #include "cartridge/board_rambo1.h"
 #include "cartridge/board_discrete.h"
@@ -32,9 +33,6 @@ ConsoleBoard Mmc3(const Machine&) {
 }
 ConsoleBoard Axrom(const Machine&) {
     return AxromBoard();
-}
-ConsoleBoard Bandai(const Machine&) {
-    return BandaiBoard();
 }
 ConsoleBoard Jaleco(const Machine&) {
     return JalecoBoard();
@@ -82,7 +80,6 @@ constexpr BoardKind kBoards[] = {
     {9, kAnySubmapper, Mmc2Setup, Mmc2, true},
     {10, kAnySubmapper, Mmc4Setup, Mmc4, true},
     {15, kAnySubmapper, LegacySetup},
-    {16, kAnySubmapper, LegacySetup, Bandai},
     {17, kAnySubmapper, LegacySetup},
     {18, kAnySubmapper, LegacySetup, Jaleco},
     {19, kAnySubmapper, LegacySetup, Namco},
@@ -145,6 +142,14 @@ constexpr BoardKind kBoards[] = {
     {95, kAnySubmapper, Namco3425Setup, Namco3425Board, true},
     // Konami
     {75, kAnySubmapper, Vrc1Setup},
+    // Bandai (70 and 152 are latch boards, below)
+    {16, 4, BandaiFcgSetup, BandaiFcgBoard, true},
+    {16, 1, BandaiFcgSetup, BandaiFcgBoard, true, 0, Bandai159Memories},
+    {16, 3, Bandai153Setup, BandaiFcgBoard, true},
+    {16, kAnySubmapper, BandaiFcgSetup, BandaiFcgBoard, true, 0, Bandai16Memories},
+    {153, kAnySubmapper, Bandai153Setup, BandaiFcgBoard, true},
+    {159, kAnySubmapper, BandaiFcgSetup, BandaiFcgBoard, true, 0, Bandai159Memories},
+    {96, kAnySubmapper, OekaKidsSetup, OekaKidsBoard, true, 0, OekaKidsMemories},
     // Latches
     {70, kAnySubmapper, Bandai70Setup},
     {152, kAnySubmapper, Bandai152Setup, Bandai152Board, true},

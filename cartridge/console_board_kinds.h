@@ -19,7 +19,6 @@ ConsoleBoard TxsromBoard();  // mapper 118
 ConsoleBoard TqromBoard();   // mapper 119
 ConsoleBoard Mmc2Board();    // mapper 9
 ConsoleBoard Mmc4Board();    // mapper 10
-ConsoleBoard BandaiBoard();  // mapper 16
 ConsoleBoard JalecoBoard();  // mapper 18
 ConsoleBoard NamcoBoard();   // mapper 19
 ConsoleBoard Vrc4Board();    // mapper 21

@@ -281,7 +281,7 @@ uint8_t ConsoleMachine::ReadOther(uint16_t address) {
         return dataBus_;
     }
     if (address < 0x4018) return ReadSoundAndInput(address);
-    if (address < 0x6000) {
+    if (address < 0x6000 || board_.ReadsAt6000) [[unlikely]] {
         if (board_.ReadExpansion == nullptr) return dataBus_;  // nothing answers
         // A board that watches the picture unit answers from where it stands now.
         CatchUpPicture();
