@@ -19,7 +19,7 @@
 // Oeka Kids (96): $8000-$FFFF (bus conflicts) .... .CPP: P the 32 KB program bank, C the 16 KB
 // half of the 32 KB of character RAM. $1000-$1FFF shows the half's last 4 KB; $0000-$0FFF its
 // 4 KB chosen by a latch of the picture unit's address bits 8-9, which the board takes as the
-// address moves to the name tables. The drawing tablet is not modelled.
+// address moves into the name tables (from outside them). The drawing tablet is not modelled.
 #include "cartridge/board_bandai.h"
 
 #include "cartridge/console_board_kinds.h"
@@ -182,6 +182,17 @@ void OekaWrite(ConsoleBoard& board, Machine& machine, uint16_t address, uint8_t 
     MapOekaCharacters(machine, r);
 }
 
+// The address moved into the name tables: bits 8-9 pick the 4 KB at $0000-$0FFF. While
+// rendering that is every name-table fetch, so background tiles take the bank of their quarter
+// of the name table (the sprites' fetches follow name-table reads of the line being drawn too).
+void OekaNameTable(ConsoleBoard& board, uint16_t address) {
+    OekaRecord& r = BoardData<OekaRecord>(board.State);
+    const auto latch = static_cast<uint8_t>((address >> 8) & 3);
+    if (latch == r.Latch) return;
+    r.Latch = latch;
+    MapOekaCharacters(*board.Owner, r);
+}
+
 }  // namespace
 
 void BandaiFcgSetup(Machine& machine) {
@@ -248,5 +259,6 @@ void OekaKidsSetup(Machine& machine) {
 ConsoleBoard OekaKidsBoard(const Machine&) {
     ConsoleBoard board;
     board.Write = OekaWrite;
+    board.NameTableEntered = OekaNameTable;
     return board;
 }

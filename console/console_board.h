@@ -93,6 +93,9 @@ struct ConsoleBoard {
     // The picture unit read the upper plane of tile $FD or $FE at `address` (see
     // PictureUnit::LatchTileRead); null: the picture unit does not watch for them.
     void (*LatchTileRead)(ConsoleBoard& board, uint16_t address) = nullptr;
+    // The picture unit's address moved into the name tables from outside them (see
+    // PictureUnit::NameTableEntered); null: the picture unit does not watch for it.
+    void (*NameTableEntered)(ConsoleBoard& board, uint16_t address) = nullptr;
     // The reset button.
     void (*Reset)(ConsoleBoard& board) = nullptr;
     // Registers in $4020-$5FFF (mapper 19's counter at $5000-$5FFF): a read answers with the

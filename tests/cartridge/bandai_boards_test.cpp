@@ -22,6 +22,7 @@
 #include "machine/machine_run.h"
 #include "machine/memory_dump.h"
 #include "tests/cartridge/cartridge_fixture.h"
+#include "tests/console_ppu/picture_board.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -397,6 +398,69 @@ TEST(OekaKids, ProgramBankAndCharacterHalf) {
     EXPECT_EQ(PrgWindows(t.machine), (PrgUnits{0, 1, 2, 3}));
     EXPECT_EQ(t.machine.PpuPages[0], ram + 4 * 0x1000);
     EXPECT_EQ(t.machine.PpuPages[7], ram + 7 * 0x1000 + 3 * 0x400);
+}
+
+// The latch of the lower 4 KB: bits 8-9 of an address the picture unit moves into the name
+// tables, within the half the register chose.
+TEST(OekaKids, NameTableAddressPicksTheLowerBank) {
+    TestMachine t;
+    InstallCartridge(t.machine, 8, 0);
+    t.machine.MapperNumber = 96;
+    const BoardKind* kind = FindBoard(t.machine);
+    ASSERT_NE(kind, nullptr);
+    SizeBoardMemories(t.machine, *kind);
+    kind->Setup(t.machine);
+    ConsoleBoard board = ConsoleBoardFor(t.machine);
+    board.Owner = &t.machine;
+    const uint8_t* ram = t.machine.BoardChrRam.data();
+    board.NameTableEntered(board, 0x2300);
+    EXPECT_EQ(t.machine.PpuPages[0], ram + 3 * 0x1000);
+    EXPECT_EQ(t.machine.PpuPages[3], ram + 3 * 0x1000 + 3 * 0x400);
+    board.Write(board, t.machine, 0xE000, 0x07, 0);  // the first half (bit 2 ANDed away)
+    board.Write(board, t.machine, 0x8000, 0x04, 0);  // unit 12 lets bit 2 through: second half
+    EXPECT_EQ(t.machine.PpuPages[0], ram + 7 * 0x1000);
+    board.NameTableEntered(board, 0x2E40);  // bits 8-9 of $2E40: 2
+    EXPECT_EQ(t.machine.PpuPages[0], ram + 6 * 0x1000);
+    EXPECT_EQ(t.machine.PpuPages[4], ram + 7 * 0x1000);
+}
+
+// The picture unit's report of addresses entering the name tables: once for each name-table
+// fetch that follows a pattern fetch, the same from the whole-line path as dot by dot, and for
+// processor accesses that move the address there.
+TEST(PictureNameTableWatch, ReportsEachEntry) {
+    struct Watch {
+        PictureBoard board;
+        std::vector<uint16_t> entered;
+        Watch() {
+            board.Unit.NameTableContext = &entered;
+            board.Unit.NameTableEntered = [](void* context, uint16_t address) {
+                static_cast<std::vector<uint16_t>*>(context)->push_back(address);
+            };
+            board.Settle();
+        }
+    };
+    Watch cpu;
+    cpu.board.SetAddress(0x2345);
+    cpu.board.Write(7, 0x11);  // stays in the name tables
+    cpu.board.SetAddress(0x0010);
+    cpu.board.SetAddress(0x2100);
+    cpu.board.SetAddress(0x3F00);
+    cpu.board.SetAddress(0x2C00);
+    EXPECT_EQ(cpu.entered, (std::vector<uint16_t>{0x2345, 0x2100, 0x2C00}));
+
+    Watch whole, dots;
+    for (Watch* w : {&whole, &dots}) {
+        w->board.SetAddress(0x2000);
+        w->board.Write(1, 0x18);  // background and sprites on
+        w->board.RunUntil(20, 0);
+        w->entered.clear();
+    }
+    whole.board.Unit.RunTo(whole.board.Unit.Dots() + 341);
+    for (int dot = 0; dot < 341; ++dot) dots.board.Unit.RunTo(dots.board.Unit.Dots() + 1);
+    EXPECT_EQ(whole.entered, dots.entered);
+    // 32 tiles but the first (it follows the previous line's unused name-table fetches), 8
+    // sprite slots, 2 tiles for the next line and the first of the two unused fetches.
+    EXPECT_EQ(whole.entered.size(), 42u);
 }
 
 }  // namespace
