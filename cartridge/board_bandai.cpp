@@ -166,9 +166,10 @@ struct OekaRecord {
 
 void MapOekaCharacters(Machine& machine, const OekaRecord& r) {
     if (machine.BoardChrRam.size() < kOekaChrRam) return;
-    uint8_t* half = machine.BoardChrRam.data() + r.Half * kBanksPerHalf * kChrBank4k;
+    // Masked: a state file's record cannot point outside the RAM.
+    uint8_t* half = machine.BoardChrRam.data() + (r.Half & 1) * kBanksPerHalf * kChrBank4k;
     for (int k = 0; k < 4; ++k) {
-        machine.PpuPages[k] = half + r.Latch * kChrBank4k + k * kChrWindow;
+        machine.PpuPages[k] = half + (r.Latch & 3) * kChrBank4k + k * kChrWindow;
         machine.PpuPages[k + 4] = half + (kBanksPerHalf - 1) * kChrBank4k + k * kChrWindow;
     }
 }

@@ -30,7 +30,8 @@ uint8_t AddressMask(const SerialEeprom& chip) {
 }
 
 bool BitToSend(const SerialEeprom& chip) {
-    const int shift = LeastFirst(chip) ? chip.Bits : 7 - chip.Bits;
+    const int bit = chip.Bits & 7;  // masked: a state file's record stays in the byte
+    const int shift = LeastFirst(chip) ? bit : 7 - bit;
     return ((chip.Shift >> shift) & 1) != 0;
 }
 
