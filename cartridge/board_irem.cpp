@@ -96,10 +96,8 @@ constexpr uint8_t kH3001CountBit = 0x80;
 
 void H3001RunTo(ConsoleBoard& board, uint64_t cycle) {
     ConsoleBoardState& s = board.State;
-    if (cycle <= s.CounterCycle) return;
-    const uint64_t elapsed = cycle - s.CounterCycle;
-    s.CounterCycle = cycle;
-    if (!s.CounterEnabled || s.CycleCounter == 0) return;
+    const uint64_t elapsed = TakeCycles(s, cycle);
+    if (elapsed == 0 || s.CycleCounter == 0) return;
     if (elapsed >= s.CycleCounter) {
         s.CycleCounter = 0;  // it stops at zero
         s.Irq = true;

@@ -44,14 +44,6 @@ constexpr uint32_t kCounterPeriod = 0x10000;
 constexpr size_t kKb = 0x400;
 constexpr size_t kPrgRamBank = 0x2000;
 
-// Processor cycles since the counter was last brought up to date (none counted when paused).
-uint64_t TakeCycles(ConsoleBoardState& s, uint64_t cycle) {
-    if (cycle <= s.CounterCycle) return 0;
-    const uint64_t elapsed = cycle - s.CounterCycle;
-    s.CounterCycle = cycle;
-    return s.CounterEnabled ? elapsed : 0;
-}
-
 // A 2 KB character bank in the window at `address`.
 void SwitchChr2k(Machine& machine, uint16_t address, uint8_t bank) {
     SwitchChr1k(machine, address, Low8(bank * 2));

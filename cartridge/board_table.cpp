@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "cartridge/board_bandai.h"
 #include "cartridge/board_homebrew.h"
 #include "cartridge/board_konami.h"
 #include "cartridge/board_irem.h"
@@ -38,9 +39,6 @@ ConsoleBoard Mmc3(const Machine&) {
 }
 ConsoleBoard Axrom(const Machine&) {
     return AxromBoard();
-}
-ConsoleBoard Bandai(const Machine&) {
-    return BandaiBoard();
 }
 ConsoleBoard Jaleco(const Machine&) {
     return JalecoBoard();
@@ -88,7 +86,6 @@ constexpr BoardKind kBoards[] = {
     {9, kAnySubmapper, Mmc2Setup, Mmc2, true},
     {10, kAnySubmapper, Mmc4Setup, Mmc4, true},
     {15, kAnySubmapper, LegacySetup},
-    {16, kAnySubmapper, LegacySetup, Bandai},
     {17, kAnySubmapper, LegacySetup},
     {18, kAnySubmapper, LegacySetup, Jaleco},
     {33, kAnySubmapper, LegacySetup},
@@ -173,6 +170,14 @@ constexpr BoardKind kBoards[] = {
     {85, 1, Vrc7Setup, Vrc7Board, true},  // VRC7b
     {85, 2, Vrc7Setup, Vrc7Board, true},  // VRC7a
     {85, kAnySubmapper, Vrc7Setup, Vrc7Board, true},
+    // Bandai (70 and 152 are latch boards, below)
+    {16, 4, BandaiFcgSetup, BandaiFcgBoard, true},
+    {16, 1, BandaiFcgSetup, BandaiFcgBoard, true, 0, Bandai159Memories},
+    {16, 3, Bandai153Setup, BandaiFcgBoard, true},
+    {16, kAnySubmapper, BandaiFcgSetup, BandaiFcgBoard, true, 0, Bandai16Memories},
+    {153, kAnySubmapper, Bandai153Setup, BandaiFcgBoard, true},
+    {159, kAnySubmapper, BandaiFcgSetup, BandaiFcgBoard, true, 0, Bandai159Memories},
+    {96, kAnySubmapper, OekaKidsSetup, OekaKidsBoard, true, 0, OekaKidsMemories},
     // Latches
     {70, kAnySubmapper, Bandai70Setup},
     {152, kAnySubmapper, Bandai152Setup, Bandai152Board, true},

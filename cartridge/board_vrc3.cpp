@@ -31,10 +31,8 @@ uint32_t CountingBits(const ConsoleBoardState& s) {
 
 void Vrc3RunTo(ConsoleBoard& board, uint64_t cycle) {
     ConsoleBoardState& s = board.State;
-    if (cycle <= s.CounterCycle) return;
-    const uint64_t ticks = cycle - s.CounterCycle;
-    s.CounterCycle = cycle;
-    if (!s.CounterEnabled) return;
+    const uint64_t ticks = TakeCycles(s, cycle);
+    if (ticks == 0) return;
     const uint32_t mask = CountingBits(s);
     const uint32_t counting = s.CycleCounter & mask;
     const uint64_t toWrap = mask + 1ull - counting;

@@ -11,6 +11,15 @@ class Machine;
 // "Never" for NextEventCycle and NextPictureDot.
 inline constexpr uint64_t kNoBoardEvent = UINT64_MAX;
 
+// A cycle counter's catch-up: the processor cycles since the counter was last brought up to
+// `cycle` (none counted while it is paused), and the counter's time moved to `cycle`.
+inline uint64_t TakeCycles(ConsoleBoardState& s, uint64_t cycle) {
+    if (cycle <= s.CounterCycle) return 0;
+    const uint64_t elapsed = cycle - s.CounterCycle;
+    s.CounterCycle = cycle;
+    return s.CounterEnabled ? elapsed : 0;
+}
+
 ConsoleBoard Mmc1Board();    // mappers 1 and 155
 ConsoleBoard Mmc3Board();    // mapper 4
 ConsoleBoard Mmc3aBoard();   // mapper 4 submapper 4: the older counter
@@ -19,7 +28,6 @@ ConsoleBoard TxsromBoard();  // mapper 118
 ConsoleBoard TqromBoard();   // mapper 119
 ConsoleBoard Mmc2Board();    // mapper 9
 ConsoleBoard Mmc4Board();    // mapper 10
-ConsoleBoard BandaiBoard();  // mapper 16
 ConsoleBoard JalecoBoard();  // mapper 18
 ConsoleBoard AxromBoard();   // mapper 7
 

@@ -1,70 +1,15 @@
-// Boards whose interrupt counts processor cycles: mappers 16 (Bandai FCG-1/2 and LZ93D50) and
-// 18 (Jaleco SS88006); Namco 163's (mapper 19) is in board_namco163.cpp. The counters are not
-// stepped: RunTo moves them over any number of cycles at once, and NextEventCycle names the cycle
-// whose catch-up raises the interrupt. The tick of a cycle is counted in the catch-up to any later
-// cycle, so a write at cycle w sees the ticks before w, and the tick of cycle w already follows the
-// write.
+// Boards whose interrupt counts processor cycles: mapper 18 (Jaleco SS88006); mapper 16's Bandai
+// boards are in board_bandai.cpp, Namco 163's (mapper 19) in board_namco163.cpp. The counters are
+// not stepped: RunTo moves them over any number of cycles at once, and NextEventCycle names the
+// cycle whose catch-up raises the interrupt. The tick of a cycle is counted in the catch-up to any
+// later cycle, so a write at cycle w sees the ticks before w, and the tick of cycle w already
+// follows the write.
 #include "cartridge/console_board_kinds.h"
 #include "cartridge/mapper.h"
 #include "cartridge/mapper_handlers.h"
 #include "machine/machine.h"
 
 namespace {
-
-// Processor cycles since the counter was last brought up to date (none counted when paused).
-uint64_t TakeCycles(ConsoleBoardState& s, uint64_t cycle) {
-    if (cycle <= s.CounterCycle) return 0;
-    const uint64_t elapsed = cycle - s.CounterCycle;
-    s.CounterCycle = cycle;
-    return s.CounterEnabled ? elapsed : 0;
-}
-
-// --- Mapper 16: a 16-bit down counter; the interrupt as it reaches zero -------------------------
-
-constexpr uint64_t kBandaiPeriod = 0x10000;
-constexpr uint8_t kBandaiEnable = 0x01;
-
-// Ticks from a counter value until it reaches zero (from zero it goes round once).
-uint64_t BandaiTicksToZero(uint32_t counter) {
-    return counter == 0 ? kBandaiPeriod : counter;
-}
-
-void BandaiRunTo(ConsoleBoard& board, uint64_t cycle) {
-    ConsoleBoardState& s = board.State;
-    const uint64_t ticks = TakeCycles(s, cycle);
-    if (ticks == 0) return;
-    if (ticks >= BandaiTicksToZero(s.CycleCounter)) s.Irq = true;
-    s.CycleCounter = static_cast<uint32_t>(
-        (s.CycleCounter + kBandaiPeriod - ticks % kBandaiPeriod) % kBandaiPeriod);
-}
-
-uint64_t BandaiNextEventCycle(const ConsoleBoard& board) {
-    const ConsoleBoardState& s = board.State;
-    if (!s.CounterEnabled || s.Irq) return kNoBoardEvent;
-    return s.CounterCycle + BandaiTicksToZero(s.CycleCounter);
-}
-
-// Registers at $x000-$x00F: the LZ93D50 answers at $8000-$FFFF and loads its counter from a
-// latch; the FCG-1/2 answer at $6000-$7FFF and are written to the counter itself.
-void BandaiWrite(ConsoleBoard& board, Machine& machine, uint16_t address, uint8_t value, uint64_t) {
-    ConsoleBoardState& s = board.State;
-    const bool latched = address >= 0x8000;
-    uint32_t& target = latched ? s.CycleLatch : s.CycleCounter;
-    switch (address & 0x0F) {
-        case 0x9: SetBoardMirroring(board, machine, value & 3); break;
-        case 0xA:
-            s.CounterEnabled = (value & kBandaiEnable) != 0;
-            s.Irq = false;  // any write acknowledges
-            if (latched) s.CycleCounter = s.CycleLatch;
-            break;
-        case 0xB: target = (target & 0xFF00) | value; break;
-        case 0xC: target = (target & 0x00FF) | static_cast<uint32_t>(value) << 8; break;
-        case 0xD:  // the serial EEPROM's lines
-        case 0xE:
-        case 0xF: break;
-        default: Mapper16Write(machine, address, value); break;  // banks, $x000-$x008
-    }
-}
 
 // --- Mapper 18: a down counter of 4, 8, 12 or 16 bits; the interrupt as it wraps ---------------
 
@@ -151,15 +96,6 @@ void JalecoWrite(ConsoleBoard& board, Machine& machine, uint16_t address, uint8_
 }
 
 }  // namespace
-
-ConsoleBoard BandaiBoard() {
-    ConsoleBoard board;
-    board.Write = BandaiWrite;
-    board.RunTo = BandaiRunTo;
-    board.NextEventCycle = BandaiNextEventCycle;
-    board.State.RegistersAt6000 = true;
-    return board;
-}
 
 ConsoleBoard JalecoBoard() {
     ConsoleBoard board;

@@ -93,11 +93,17 @@ struct ConsoleBoard {
     // The picture unit read the upper plane of tile $FD or $FE at `address` (see
     // PictureUnit::LatchTileRead); null: the picture unit does not watch for them.
     void (*LatchTileRead)(ConsoleBoard& board, uint16_t address) = nullptr;
+    // The picture unit's address moved into the name tables from outside them (see
+    // PictureUnit::NameTableEntered); null: the picture unit does not watch for it.
+    void (*NameTableEntered)(ConsoleBoard& board, uint16_t address) = nullptr;
     // The reset button.
     void (*Reset)(ConsoleBoard& board) = nullptr;
     // Registers in $4020-$5FFF (mapper 19's counter at $5000-$5FFF): a read answers with the
     // register or `openBus`; null: nothing answers there.
     uint8_t (*ReadExpansion)(ConsoleBoard& board, uint16_t address, uint8_t openBus) = nullptr;
+    // ReadExpansion also answers the reads of $6000-$7FFF, in place of the program RAM (the
+    // serial EEPROM of mapper 16's LZ93D50 boards). Set by the board's maker.
+    bool ReadsAt6000 = false;
     void (*WriteExpansion)(ConsoleBoard& board, uint16_t address, uint8_t value) = nullptr;
     // Name tables of the board's own (from character ROM, the board's RAM, four-screen RAM):
     // fills the four 1 KB pages $2000/$2400/$2800/$2C00 show. Called whenever the console

@@ -65,6 +65,10 @@ void ConsoleMachine::PowerOn() {
         ppu_.LatchTileRead = BoardLatchTile;
         ppu_.LatchTileContext = &board_;
     }
+    if (board_.NameTableEntered != nullptr) {
+        ppu_.NameTableEntered = BoardNameTable;
+        ppu_.NameTableContext = &board_;
+    }
     WireNameTables();
     ppu_.PowerOn();
     apu_.PowerOn();
@@ -281,7 +285,7 @@ uint8_t ConsoleMachine::ReadOther(uint16_t address) {
         return dataBus_;
     }
     if (address < 0x4018) return ReadSoundAndInput(address);
-    if (address < 0x6000) {
+    if (address < 0x6000 || board_.ReadsAt6000) [[unlikely]] {
         if (board_.ReadExpansion == nullptr) return dataBus_;  // nothing answers
         // A board that watches the picture unit answers from where it stands now.
         CatchUpPicture();
@@ -353,6 +357,11 @@ void ConsoleMachine::BoardA12(void* context, bool high, uint64_t dot) {
 void ConsoleMachine::BoardLatchTile(void* context, uint16_t address) {
     auto& board = *static_cast<ConsoleBoard*>(context);
     board.LatchTileRead(board, address);
+}
+
+void ConsoleMachine::BoardNameTable(void* context, uint16_t address) {
+    auto& board = *static_cast<ConsoleBoard*>(context);
+    board.NameTableEntered(board, address);
 }
 
 uint8_t ConsoleMachine::ReadSoundAndInput(uint16_t address) {

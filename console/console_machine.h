@@ -163,6 +163,7 @@ private:
     static void BoardA12(void* context, bool high, uint64_t dot);
     static void BoardLine(void* context, int line, uint64_t dot);
     static void BoardLatchTile(void* context, uint16_t address);
+    static void BoardNameTable(void* context, uint16_t address);
     void DoReset();
     void TraceInstruction(std::FILE* trace);
     // Every field of the state in one list, for saving and loading alike.

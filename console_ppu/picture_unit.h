@@ -147,6 +147,12 @@ public:
     // some boards; the bytes of that fetch come from the banks as they were.
     void (*LatchTileRead)(void* context, uint16_t address) = nullptr;
     void* LatchTileContext = nullptr;
+    // Where set, called with the address each time the bus moves into the name tables from
+    // outside them (A13 rises with A12 low: a name-table fetch after a pattern fetch, or a
+    // processor access), for boards that latch address bits there (Oeka Kids). Once a tile or
+    // so while rendering, never on every dot.
+    void (*NameTableEntered)(void* context, uint16_t address) = nullptr;
+    void* NameTableContext = nullptr;
 
     PictureUnitState State{};
 

@@ -55,6 +55,7 @@ inline constexpr uint16_t kNameTableBase = 0x2000;
 inline constexpr uint16_t kAttributeBase = 0x23C0;
 inline constexpr uint16_t kPaletteBase = 0x3F00;
 inline constexpr uint16_t kA12 = 0x1000;
+inline constexpr uint16_t kA13 = 0x2000;
 
 // A board's vertical split control (BackgroundSource::SplitControl): on, the split region on the
 // right of the tile number instead of its left, the tile number.

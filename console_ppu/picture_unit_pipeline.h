@@ -30,10 +30,16 @@ inline uint8_t ReverseBits(uint8_t b) {
 }  // namespace picture_pipeline
 
 inline void PictureUnit::SetBus(uint16_t address, uint64_t dot) {
-    const bool changed = ((address ^ State.BusAddress) & picture_bits::kA12) != 0;
+    const uint16_t before = State.BusAddress;
+    const bool changed = ((address ^ before) & picture_bits::kA12) != 0;
     State.BusAddress = address;
     if (changed && A12Changed) {
         A12Changed(A12Context, (address & picture_bits::kA12) != 0, dot);
+    }
+    if (NameTableEntered != nullptr) [[unlikely]] {
+        constexpr uint16_t kLines = picture_bits::kA13 | picture_bits::kA12;
+        if ((address & kLines) == picture_bits::kA13 && (before & kLines) != picture_bits::kA13)
+            NameTableEntered(NameTableContext, address);
     }
 }
 

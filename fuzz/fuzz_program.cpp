@@ -16,9 +16,9 @@
 
 namespace {
 // The boards a generated cartridge picks from (a first byte of $F0 or more names its own).
-constexpr std::array<uint8_t, 38> kMappers = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,  11, 15,
-                                              16, 17, 18, 19, 21, 22, 23, 24, 25, 26, 32,  33, 34,
-                                              48, 65, 67, 68, 69, 73, 77, 80, 82, 85, 207, 210};
+constexpr std::array<uint8_t, 41> kMappers = {
+    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 15, 16, 17, 18, 19,  21,  22,  23, 24,
+    25, 26, 32, 33, 34, 48, 65, 67, 68, 69, 73, 77, 80, 82, 85, 96, 153, 159, 207, 210};
 
 std::filesystem::path WorkFolder() {
     static const std::filesystem::path folder = [] {
