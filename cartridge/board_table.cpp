@@ -7,16 +7,16 @@
 #include <iterator>
 
 #include "cartridge/board_bandai.h"
-#include "cartridge/board_homebrew.h"
-#include "cartridge/board_konami.h"
-#include "cartridge/board_irem.h"
-#include "cartridge/board_rambo1.h"
-#include "cartridge/board_vrc7.h"
-#include "cartridge/board_vrc6.h"
 #include "cartridge/board_discrete.h"
+#include "cartridge/board_homebrew.h"
+#include "cartridge/board_irem.h"
+#include "cartridge/board_konami.h"
 #include "cartridge/board_mmc5.h"
-#include "cartridge/board_sunsoft.h"
 #include "cartridge/board_namco_taito.h"
+#include "cartridge/board_rambo1.h"
+#include "cartridge/board_sunsoft.h"
+#include "cartridge/board_vrc6.h"
+#include "cartridge/board_vrc7.h"
 #include "cartridge/console_board_kinds.h"
 #include "cartridge/famicom_boards.h"
 #include "cartridge/mapper.h"
@@ -205,6 +205,10 @@ constexpr BoardKind kBoards[] = {
 // clang-format on
 
 }  // namespace
+
+std::span<const BoardKind> AllBoards() {
+    return kBoards;
+}
 
 const BoardKind* FindBoard(const Machine& machine) {
     const int32_t mapper = machine.MapperNumber;

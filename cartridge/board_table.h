@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "console/console_board.h"
 
@@ -41,6 +42,8 @@ struct BoardKind {
     bool BatteryKeepsChipRam = false;
 };
 
+// Every row, in the table's order.
+std::span<const BoardKind> AllBoards();
 // The row for the loaded image (Machine::MapperNumber and Machine::Cartridge.Submapper), or
 // null when the board is not supported.
 const BoardKind* FindBoard(const Machine& machine);

@@ -12,8 +12,8 @@
 
 #include "cartridge/cartridge_start.h"
 #include "machine/machine_run.h"
-#include "sound/synth_sound.h"
 #include "tests/cartridge/board_rom_run.h"
+#include "tests/console/cartridge_sound.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -46,42 +46,10 @@ TEST_P(Vrc7Cartridge, PassesItsChecksWithTheCountersTiming) {
 INSTANTIATE_TEST_SUITE_P(Images, Vrc7Cartridge,
                          testing::Values("vrc7a_nes20", "vrc7b_nes20", "vrc7a_ines", "vrc7b_ines"));
 
-// Collects every frame's samples.
-class SoundHost : public Host {
-public:
-    Machine* machine = nullptr;
-    SynthSound* sound = nullptr;
-    int framesLeft = 0;
-    std::vector<double> samples;
-    void PumpMessages() override {
-        int16_t frame[2 * chip_sound::kMaxFrameSamples];
-        const size_t count = sound->EndFrame(frame, std::size(frame));
-        samples.insert(samples.end(), frame, frame + count);
-        if (--framesLeft <= 0) machine->Running = false;
-    }
-};
-
-std::vector<double> Play(const char* rom, int frames) {
-    SoundHost host;
-    auto machine = std::make_unique<Machine>(host);
-    SynthSound sound;
-    host.machine = machine.get();
-    host.sound = &sound;
-    machine->ModelKind = MachineModelKind::Console;
-    machine->Sound = &sound;
-    const std::filesystem::path path = std::filesystem::path(ZORBEL_ROM_DIR) / rom;
-    EXPECT_TRUE(BootCartridge(*machine, path)) << path;
-    host.framesLeft = frames;
-    machine->Running = true;
-    RunMachine(*machine);
-    return host.samples;
-}
-
 // The sound cartridge's 440 Hz tone: the time between the first and the last rising zero
 // crossing (each placed between its two samples) over the whole periods between them.
 TEST(Vrc7SoundCartridge, ToneHasItsFrequency) {
-    constexpr size_t kSamplesPerFrame = 799;
-    const std::vector<double> samples = Play("vrc7_sound.nes", 60);
+    const std::vector<double> samples = PlayCartridge("vrc7_sound.nes", 60);
     ASSERT_GE(samples.size(), 59 * kSamplesPerFrame);
     const size_t from = 20 * kSamplesPerFrame, to = 59 * kSamplesPerFrame;
     double first = -1, last = -1, peak = 0;

@@ -15,7 +15,7 @@
 #include "machine/machine.h"
 #include "machine/machine_run.h"
 #include "machine/memory_dump.h"
-#include "sound/synth_sound.h"
+#include "tests/console/cartridge_sound.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -294,39 +294,12 @@ TEST(Sunsoft5b, LongRunsMatchCycleByCycleRuns) {
 
 // --- A 5B tone from our cartridge ----------------------------------------------------------------
 
-class SoundHost : public Host {
-public:
-    Machine* machine = nullptr;
-    SynthSound* sound = nullptr;
-    int framesLeft = 0;
-    std::vector<double> samples;
-    void PumpMessages() override {
-        int16_t frame[2 * chip_sound::kMaxFrameSamples];
-        const size_t count = sound->EndFrame(frame, std::size(frame));
-        samples.insert(samples.end(), frame, frame + count);
-        if (--framesLeft <= 0) machine->Running = false;
-    }
-};
-
 // The FME-7 cartridge ends its checks with channel A at period 127 (1789773 / (32 * 127) =
 // 440.4 Hz) and volume 15: its rising edges from frame 20 to 58 give the frequency within 1%
 // (the first and last edge's samples apart, over the edges between).
 TEST(Sunsoft5b, ToneOfOurCartridgeHasItsFrequency) {
     CurrentScratchFolder folder;
-    SoundHost host;
-    auto machine = std::make_unique<Machine>(host);
-    SynthSound sound;
-    host.machine = machine.get();
-    host.sound = &sound;
-    host.framesLeft = 60;
-    machine->ModelKind = MachineModelKind::Console;
-    machine->Sound = &sound;
-    ASSERT_TRUE(BootCartridge(*machine,
-                              std::filesystem::path(ZORBEL_ROM_DIR) / "boards" / "fme7_ines.nes"));
-    machine->Running = true;
-    RunMachine(*machine);
-    constexpr size_t kSamplesPerFrame = 799;
-    const std::vector<double>& s = host.samples;
+    const std::vector<double> s = PlayCartridge("boards/fme7_ines.nes", 60);
     const size_t from = 20 * kSamplesPerFrame, to = 58 * kSamplesPerFrame;
     ASSERT_GE(s.size(), to);
     size_t rises = 0;

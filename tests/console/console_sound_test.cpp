@@ -51,7 +51,7 @@ TEST(ConsoleSound, PulseToneOfOurSoundCartridgeHasItsFrequency) {
 // square wave at frequency $0F1B, one turn every 15 cycles, 1789773 * $0F1B / (15 * 65536 * 16)
 // = 440.0 Hz. Its rising edges give the frequency within 1%.
 TEST(ConsoleSound, Namco163ToneOfOurCartridgeHasItsFrequency) {
-    const std::vector<double> samples = Play("namco163_nes20.nes", 40);
+    const std::vector<double> samples = PlayCartridge("namco163_nes20.nes", 40);
     const size_t from = 15 * kSamplesPerFrame, to = 38 * kSamplesPerFrame;
     size_t rises = 0;
     for (size_t i = from + 2; i < to; ++i) {
