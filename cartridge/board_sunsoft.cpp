@@ -30,7 +30,6 @@
 #include "cartridge/board_sunsoft.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "cartridge/console_board_kinds.h"
@@ -135,27 +134,24 @@ constexpr uint8_t kSunsoft4RamOn = 0x10;
 
 // The 1 KB of character ROM numbered `bank` (wrapping as the bank primitives do); null when
 // there is none.
-const uint8_t* ChrRomKb(const Machine& machine, uint32_t bank) {
+uint8_t* ChrRomKb(Machine& machine, uint32_t bank) {
     const size_t size =
         std::min(static_cast<size_t>(machine.ChrCount) * 0x2000, machine.ChrRom.size()) / kKb * kKb;
     if (size == 0) return nullptr;
     return machine.ChrRom.data() + bank % (size / kKb) * kKb;
 }
 
-// Name tables in character ROM are read through copies in the board's character RAM (the
-// picture unit writes name tables where it reads them; a write to ROM is lost): refreshed at
-// every rewiring, so a write the picture unit makes lasts only to the next register write.
+// Name tables from character ROM are read straight from it: the console keeps the picture
+// unit's writes out of name tables that lie in character ROM, as the ROM ignores them.
 void Sunsoft4NameTables(ConsoleBoard& board, Machine& machine, uint8_t* pages[4]) {
     const ConsoleBoardState& s = board.State;
     int layout[4];
     Layout(s.Extra[kSunsoft4Control] & 3, layout);
     uint8_t* sources[2] = {machine.VideoRam + 0x2000, machine.VideoRam + 0x2000 + kKb};
-    if ((s.Extra[kSunsoft4Control] & kNamesFromChr) && machine.BoardChrRam.size() >= 2 * kKb) {
+    if (s.Extra[kSunsoft4Control] & kNamesFromChr) {
         for (int k = 0; k < 2; ++k) {
-            uint8_t* copy = machine.BoardChrRam.data() + k * kKb;
-            const uint8_t* rom = ChrRomKb(machine, s.Extra[kSunsoft4Names + k] | kNameBankTop);
-            if (rom != nullptr) std::memcpy(copy, rom, kKb);
-            sources[k] = copy;
+            uint8_t* rom = ChrRomKb(machine, s.Extra[kSunsoft4Names + k] | kNameBankTop);
+            if (rom != nullptr) sources[k] = rom;
         }
     }
     for (int k = 0; k < 4; ++k) pages[k] = sources[layout[k]];
@@ -302,11 +298,6 @@ void Sunsoft4Setup(Machine& machine) {
     if (machine.Cartridge.Submapper == 1) {
         machine.Log("This board's option-ROM cartridge and its licence timer are not modelled.");
     }
-}
-
-void Sunsoft4Memories(Machine& machine) {
-    // Room for the copies of the two name tables in character ROM.
-    if (machine.ChrCount > 0) machine.BoardChrRam.assign(2 * kKb, 0);
 }
 
 ConsoleBoard Sunsoft4Board(const Machine& machine) {

@@ -13,7 +13,6 @@ void Sunsoft3Setup(Machine& machine);
 ConsoleBoard Sunsoft3Board(const Machine& machine);
 
 void Sunsoft4Setup(Machine& machine);
-void Sunsoft4Memories(Machine& machine);
 ConsoleBoard Sunsoft4Board(const Machine& machine);
 
 void Fme7Setup(Machine& machine);

@@ -194,7 +194,7 @@ constexpr BoardKind kBoards[] = {
     {93, kAnySubmapper, Sunsoft93Setup},
     // Sunsoft
     {67, kAnySubmapper, Sunsoft3Setup, Sunsoft3Board, true},
-    {68, kAnySubmapper, Sunsoft4Setup, Sunsoft4Board, true, 0, Sunsoft4Memories},
+    {68, kAnySubmapper, Sunsoft4Setup, Sunsoft4Board, true},
     {69, kAnySubmapper, Fme7Setup, Fme7Board, true},
     // Irem
     {32, 1, IremMajorLeagueSetup, IremMajorLeagueBoard, true},

@@ -54,7 +54,9 @@ CHR_BANKS 256
     SET $E000, $13
     PPU_READ $2000
     EXPECT $86, 15
-    PPU_WRITE $2000, $77
+    PPU_WRITE $2000, $77        ; the ROM ignores it
+    PPU_READ $2000
+    EXPECT $86, 16
     SET $D000, 6
     PPU_READ $2000
     EXPECT $86, 16
