@@ -243,12 +243,16 @@ void ConsoleMachine::FinishFrame() {
         --m.FrameSkip;
     } else {
         m.FrameSkip = m.DrawEveryFrame ? 0 : kSkippedFrames;
-        // The frame's colours: 64 for each colour-emphasis combination it used.
+        // The frame's colours: 64 for each emphasis and greyscale combination it used.
         const NtscColors& colors = ConsoleColors();
         for (int slot = 0; slot < 4; ++slot) {
-            const unsigned emphasis = EmphasisColours(ppu_.State.EmphasisOfSlot[slot] & 7u);
+            const uint8_t key = ppu_.State.EmphasisOfSlot[slot];
+            const unsigned emphasis = EmphasisColours(key & picture_bits::kSlotEmphasis);
+            const unsigned kept = (key & picture_bits::kSlotGreyscale)
+                                      ? picture_bits::kGreyscaleColour
+                                      : picture_bits::kColourIndex;
             for (unsigned c = 0; c < 64; ++c) {
-                m.ColorTable[slot * 64 + c] = colors[emphasis << 6 | c];
+                m.ColorTable[slot * 64 + c] = colors[emphasis << 6 | (c & kept)];
             }
         }
         m.MarkMemoryChanged();

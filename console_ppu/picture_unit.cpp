@@ -1,6 +1,7 @@
 // The picture unit's registers, power-up and reset, and the ports' open bus.
 #include "console_ppu/picture_unit.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "console_ppu/picture_unit_bits.h"
@@ -49,7 +50,7 @@ void PictureUnit::Reset() {
 }
 
 void PictureUnit::StartFrame() {
-    State.EmphasisOfSlot[0] = static_cast<uint8_t>(State.Mask >> kMaskEmphasisShift);
+    State.EmphasisOfSlot[0] = SlotKey(State.Mask);
     State.EmphasisOfSlot[1] = State.EmphasisOfSlot[2] = State.EmphasisOfSlot[3] = 0;
     State.SlotCount = 1;
     State.CurrentSlot = 0;
@@ -199,11 +200,16 @@ void PictureUnit::WriteRegister(uint16_t address, uint8_t value) {
 }
 
 void PictureUnit::WriteMask(uint8_t value) {
-    const uint8_t emphasis = static_cast<uint8_t>(value >> kMaskEmphasisShift);
+    const uint8_t key = SlotKey(value);
     State.Mask = value;
-    if (State.EmphasisOfSlot[State.CurrentSlot] == emphasis) return;
+    if (State.EmphasisOfSlot[State.CurrentSlot] == key) return;
+    ChooseSlot(key);
+    RestampUnsentPixels();
+}
+
+void PictureUnit::ChooseSlot(uint8_t key) {
     for (uint8_t slot = 0; slot < State.SlotCount; ++slot) {
-        if (State.EmphasisOfSlot[slot] == emphasis) {
+        if (State.EmphasisOfSlot[slot] == key) {
             State.CurrentSlot = slot;
             return;
         }
@@ -211,14 +217,26 @@ void PictureUnit::WriteMask(uint8_t value) {
     if (State.SlotCount < 4) {
         State.CurrentSlot = State.SlotCount++;
     } else {
-        State.CurrentSlot = 3;  // all four in use: the last one takes the new emphasis
+        State.CurrentSlot = 3;  // all four in use: the last one takes the new key
     }
-    State.EmphasisOfSlot[State.CurrentSlot] = emphasis;
+    State.EmphasisOfSlot[State.CurrentSlot] = key;
+}
+
+// The pixels composed before this dot but still in the output stage come out with the new
+// greyscale and emphasis: pixel x is composed at dot x + 1 and leaves at dot x + 4, so a change
+// at dot d reaches pixels d - 4 to d - 2 (drawn so far up to d - 2).
+void PictureUnit::RestampUnsentPixels() {
+    if (!Picture || State.Line >= kVisibleLines) return;
+    const int from = std::max(State.Dot - 1 - kOutputDelay, 0);
+    const int to = std::min(State.Dot - 2, kPictureWidth - 1);
+    uint8_t* row = Picture[State.Line];
+    const auto slot = static_cast<uint8_t>(State.CurrentSlot << 6);
+    for (int x = from; x <= to; ++x) row[x] = static_cast<uint8_t>((row[x] & kColourIndex) | slot);
 }
 
 uint8_t PictureUnit::ReadPalette(uint16_t address) const {
     const uint8_t value = State.Palette[picture_pipeline::PaletteIndex(address)];
-    return static_cast<uint8_t>(value & picture_pipeline::ColourMask(State.Mask));
+    return static_cast<uint8_t>(value & picture_pipeline::ColourMask(State.Mask));  // reads too
 }
 
 // After a $2007 access: v steps by 1 or 32, or, while rendering, takes the coarse X and Y

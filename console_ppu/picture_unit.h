@@ -62,7 +62,8 @@ struct PictureUnitState {
 
     uint8_t Palette[32];
 
-    // Emphasis slots of this frame (see PictureUnit::Picture).
+    // Output slots of this frame, each keyed by emphasis and greyscale (picture_bits::SlotKey;
+    // see PictureUnit::Picture).
     uint8_t EmphasisOfSlot[4];
     uint8_t SlotCount;
     uint8_t CurrentSlot;
@@ -126,8 +127,9 @@ public:
     // are lost, as the ROM ignores them.
     uint8_t NameTablesReadOnly = 0;
     uint8_t* Oam = nullptr;  // the 256 bytes of sprite memory
-    // 240 rows of 256 pixels, each colour index (0-63, after greyscale) | emphasis slot << 6; the
-    // slot names State.EmphasisOfSlot[slot] ($2001 bits 5-7 as bits 0-2). Null: no picture kept.
+    // 240 rows of 256 pixels, each colour index (0-63, as the palette holds it) | slot << 6; the
+    // slot's key State.EmphasisOfSlot[slot] says the emphasis and greyscale the pixel came out
+    // with, which the frame's colour table applies. Null: no picture kept.
     uint8_t (*Picture)[256] = nullptr;
     // Called when the picture bus's A12 changes; `dot` is the index of the dot that put the
     // address on the bus (Dots() before it ran), or Dots() for a processor access.
@@ -186,6 +188,8 @@ private:
     void WriteData(uint8_t value);
     void StepAddressAfterData(uint16_t address);
     void WriteMask(uint8_t value);
+    void ChooseSlot(uint8_t key);
+    void RestampUnsentPixels();
     void RefreshLatch(uint8_t bits, uint8_t value);
     uint8_t DecayedLatch();
     uint8_t ReadPalette(uint16_t address) const;

@@ -24,6 +24,18 @@ inline constexpr uint8_t kMaskSprites = 0x10;
 inline constexpr uint8_t kMaskRendering = kMaskBackground | kMaskSprites;
 inline constexpr int kMaskEmphasisShift = 5;  // bits 5-7: red, green, blue emphasis
 
+// The output stage: the colour of a pixel leaves the chip three dots after the pixel is composed
+// (the first pixel of a line, composed at dot 1, comes out at dot 4). Greyscale and emphasis act
+// there, so a $2001 write changes them for the pixels already composed but not yet out.
+inline constexpr int kOutputDelay = 3;
+// A picture slot's key (PictureUnitState::EmphasisOfSlot): the emphasis bits in bits 0-2 and
+// greyscale in bit 3, the two $2001 settings the output stage applies.
+inline constexpr uint8_t kSlotEmphasis = 0x07;
+inline constexpr uint8_t kSlotGreyscale = 0x08;
+inline constexpr uint8_t SlotKey(uint8_t mask) {
+    return static_cast<uint8_t>(mask >> kMaskEmphasisShift | (mask & kMaskGreyscale) << 3);
+}
+
 // $2002, the status register.
 inline constexpr uint8_t kStatusOverflow = 0x20;
 inline constexpr uint8_t kStatusSpriteZeroHit = 0x40;

@@ -68,9 +68,7 @@ void PictureUnit::FillBackdrop(int fromX, int toX) {
     if (!Picture) return;
     const uint16_t v = State.V & kAddressMask;
     const int index = v >= kPaletteBase ? picture_pipeline::PaletteIndex(v) : 0;
-    const uint8_t greyscale = picture_pipeline::ColourMask(State.Mask);
-    const uint8_t value =
-        static_cast<uint8_t>((State.Palette[index] & greyscale) | State.CurrentSlot << 6);
+    const uint8_t value = static_cast<uint8_t>(State.Palette[index] | State.CurrentSlot << 6);
     std::memset(&Picture[State.Line][fromX], value, static_cast<size_t>(toX - fromX));
 }
 

@@ -100,10 +100,9 @@ void PictureUnit::ComposePixels(int fromX, int toX, const uint8_t* shown) {
     const bool showSprites = (mask & kMaskSprites) != 0;
     const int backgroundFrom = showBackground ? ((mask & kMaskBackgroundLeft) ? 0 : 8) : 256;
     const int spritesFrom = showSprites ? ((mask & kMaskSpritesLeft) ? 0 : 8) : 256;
-    const uint8_t greyscale = picture_pipeline::ColourMask(mask);
     const uint8_t slot = static_cast<uint8_t>(State.CurrentSlot << 6);
     auto colourOf = [&](int colour) {
-        return static_cast<uint8_t>((State.Palette[(colour & 3) ? colour : 0] & greyscale) | slot);
+        return static_cast<uint8_t>(State.Palette[(colour & 3) ? colour : 0] | slot);
     };
     uint8_t scratch[256];
     uint8_t* row = Picture ? Picture[State.Line] : scratch;

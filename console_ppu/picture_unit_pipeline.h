@@ -266,9 +266,8 @@ inline void PictureUnit::OutputPixel(int x) {
         }
     }
     if (Picture) {
-        const uint8_t greyscale = picture_pipeline::ColourMask(mask);
         const uint8_t value = State.Palette[(colour & 3) ? colour : 0];
-        Picture[State.Line][x] = static_cast<uint8_t>((value & greyscale) | State.CurrentSlot << 6);
+        Picture[State.Line][x] = static_cast<uint8_t>(value | State.CurrentSlot << 6);
     }
 }
 

@@ -128,16 +128,22 @@ TEST(ConsoleRegions, BandModelStaysNtscWhateverTheSetting) {
 
 TEST(ConsoleRegions, PalAndDendySwapTheRedAndGreenEmphasisBits) {
     // Bit 5 of $2001: red on NTSC, green on the others (the colour table counts red as bit 0).
+    // Greyscale (bit 0) goes through the colour table too: only the brightness bits count.
     const struct {
         RegionChoice Choice;
+        uint8_t Mask;
         unsigned Emphasis;
-    } cases[] = {{RegionChoice::Ntsc, 1}, {RegionChoice::Pal, 2}, {RegionChoice::Dendy, 2}};
+        unsigned Kept;
+    } cases[] = {{RegionChoice::Ntsc, 0x20, 1, 0x3F},
+                 {RegionChoice::Pal, 0x20, 2, 0x3F},
+                 {RegionChoice::Dendy, 0x20, 2, 0x3F},
+                 {RegionChoice::Ntsc, 0x21, 1, 0x30}};
     for (const auto& c : cases) {
-        RegionRun run(c.Choice, 0x20);
+        RegionRun run(c.Choice, c.Mask);
         run.Frames(4);
         const NtscColors& colors = ConsoleColors();
         for (unsigned colour = 0; colour < 64; ++colour) {
-            ASSERT_EQ(run.machine->ColorTable[colour], colors[c.Emphasis << 6 | colour])
+            ASSERT_EQ(run.machine->ColorTable[colour], colors[c.Emphasis << 6 | (colour & c.Kept)])
                 << RegionName(run.machine->Region) << " colour " << colour;
         }
     }

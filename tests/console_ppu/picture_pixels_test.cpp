@@ -3,6 +3,7 @@
 // pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "console_ppu/picture_unit_bits.h"
@@ -74,12 +75,12 @@ TEST(PicturePixels, ColoursAsTheHardwareComposesThem) {
              b.Write(1, 0x08);
          },
          3, 0, Entry(0)},
-        {"greyscale keeps the colour's brightness bits",
+        {"greyscale keeps the colour and goes in the slot's key",
          [](PictureBoard& b) {
              b.NameTables[0] = 2;
              b.Write(1, 0x0B);
          },
-         3, 0, Entry(3) & 0x30},
+         3, 0, Entry(3)},
         {"sprite over the backdrop, sprite palette 2",
          [](PictureBoard& b) {
              b.Oam[0] = 49;
@@ -155,6 +156,35 @@ TEST(PicturePixels, EmphasisSlotsAreFoundOrAssignedAndTheLastIsReusedWhenFull) {
     board.RunUntil(0, 1);
     EXPECT_EQ(board.Unit.State.SlotCount, 1);
     EXPECT_EQ(board.Unit.State.EmphasisOfSlot[0], 2);
+}
+
+// Greyscale and emphasis act at the output stage, three dots after a pixel is composed: a
+// $2001 write at dot d changes pixels d - 4 on, including the three already drawn.
+TEST(PicturePixels, MaskWriteReachesThePixelsStillInTheOutputStage) {
+    struct Case {
+        int Dot;
+        uint8_t Mask;
+        uint8_t Key;
+    };
+    const Case cases[] = {{100, 0x2A, 0x01},
+                          {100, 0x0B, kSlotGreyscale},
+                          {3, 0xEB, 0x07 | kSlotGreyscale},
+                          {258, 0x4A, 0x02}};
+    for (const Case& c : cases) {
+        PictureBoard board;
+        board.Settle();
+        board.Write(1, 0x0A);
+        board.RunUntil(50, c.Dot);
+        board.Write(1, c.Mask);
+        board.RunUntil(240, 0);
+        EXPECT_EQ(board.Unit.State.EmphasisOfSlot[1], c.Key) << c.Dot;
+        const int first = std::max(c.Dot - 4, 0);
+        for (int x = std::max(first - 2, 0); x < std::min(first + 3, 256); ++x) {
+            EXPECT_EQ(board.Picture[50][x] >> 6, x >= first ? 1 : 0)
+                << "dot " << c.Dot << " x " << x;
+        }
+        EXPECT_EQ(board.Picture[49][255] >> 6, 0);
+    }
 }
 
 }  // namespace
