@@ -125,11 +125,21 @@ inline void PictureUnit::ReloadShifters() {
                                                      ((State.AttributeLatch & 2) ? 0xFF : 0));
 }
 
+// The pattern shifters take in 1s at their serial inputs, the attribute shifters their latch
+// (bit 0, where a reload puts it). A reload every 8 dots covers what came in before it reaches
+// the output, so it shows only where shifts go on without reloads: rendering switched off over
+// a reload dot and back on.
 inline void PictureUnit::ShiftBackground(int count) {
-    State.PatternShiftLow = static_cast<uint16_t>(State.PatternShiftLow << count);
-    State.PatternShiftHigh = static_cast<uint16_t>(State.PatternShiftHigh << count);
-    State.AttributeShiftLow = static_cast<uint16_t>(State.AttributeShiftLow << count);
-    State.AttributeShiftHigh = static_cast<uint16_t>(State.AttributeShiftHigh << count);
+    const auto fill = static_cast<uint16_t>((1u << count) - 1);
+    const auto shift = [&](uint16_t bits, uint16_t in) {
+        return static_cast<uint16_t>(bits << count | in);
+    };
+    State.PatternShiftLow = shift(State.PatternShiftLow, fill);
+    State.PatternShiftHigh = shift(State.PatternShiftHigh, fill);
+    State.AttributeShiftLow =
+        shift(State.AttributeShiftLow, (State.AttributeShiftLow & 1) ? fill : 0);
+    State.AttributeShiftHigh =
+        shift(State.AttributeShiftHigh, (State.AttributeShiftHigh & 1) ? fill : 0);
 }
 
 inline void PictureUnit::IncrementCoarseX() {

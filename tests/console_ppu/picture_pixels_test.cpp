@@ -158,6 +158,28 @@ TEST(PicturePixels, EmphasisSlotsAreFoundOrAssignedAndTheLastIsReusedWhenFull) {
     EXPECT_EQ(board.Unit.State.EmphasisOfSlot[0], 2);
 }
 
+// Shifts without a reload between them bring in the shifters' serial inputs: 1s for the pattern,
+// the latch for the attribute. Rendering off over dots 9-20 skips the reloads of 9 and 17; with
+// fine X 7 the pixel reads bit 8, which holds what came in from the 9th shift on.
+TEST(PicturePixels, ShiftsWithoutReloadsBringInTheSerialInputs) {
+    PictureBoard board;
+    board.Settle();
+    LoadPalette(board);
+    board.NameTables[0x3C0] = 0x01;  // top-left quadrant: palette 1
+    board.SetAddress(0);
+    Scroll(board, 7, 0);
+    board.Write(1, 0x0A);
+    board.RunUntil(10, 9);
+    board.Write(1, 0x00);
+    board.RunUntil(10, 21);
+    board.Write(1, 0x0A);
+    board.RunUntil(240, 0);
+    for (int x = 19; x <= 26; ++x) {
+        const bool serial = x >= 21 && x <= 24;
+        EXPECT_EQ(board.Picture[10][x], serial ? Entry(4 + 3) : Entry(0)) << "x " << x;
+    }
+}
+
 // Greyscale and emphasis act at the output stage, three dots after a pixel is composed: a
 // $2001 write at dot d changes pixels d - 4 on, including the three already drawn.
 TEST(PicturePixels, MaskWriteReachesThePixelsStillInTheOutputStage) {
