@@ -16,6 +16,28 @@ std::string ConsoleRom(const std::string& name) {
     return "console/" + name;
 }
 
+// --- cartridges that judge themselves -----------------------------------------------------
+
+struct VerdictCase {
+    const char* name;
+    const char* input;  // joypad 1's script, "-" for none
+};
+
+void PrintTo(const VerdictCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ConsoleDetail : public testing::TestWithParam<VerdictCase> {};
+
+TEST_P(ConsoleDetail, PassesItsChecks) {
+    BoardRomRun run(ConsoleRom(GetParam().name), 120, RegionChoice::Auto, GetParam().input);
+    EXPECT_EQ(run.Verdict(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cartridges, ConsoleDetail,
+                         testing::Values(VerdictCase{"unofficial_stores_test", "-"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 // --- frame and vertical blank lengths per region ------------------------------------------
 
 struct RegionCase {
