@@ -3,6 +3,7 @@
 // measured from $6010 for the figures only the test knows (each region's timing).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -35,8 +36,32 @@ TEST_P(ConsoleDetail, PassesItsChecks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cartridges, ConsoleDetail,
-                         testing::Values(VerdictCase{"unofficial_stores_test", "-"}),
+                         testing::Values(VerdictCase{"unofficial_stores_test", "-"},
+                                         VerdictCase{"frame_irq_test", "-"}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// --- when the frame counter's flag comes ----------------------------------------------------
+
+// The wiki's figures: a $4017 write restarts the sequence 3 or 4 cycles after its write cycle
+// (by the sound unit's phase), and the 4-step sequence sets its flag 29828 cycles later. Each
+// of the cartridge's thirteen runs starts its 13-cycle poll a cycle later than the one before,
+// so the earliest read that saw the flag is the flag's first cycle.
+TEST(FrameCounter, FlagComesAtTheWikisCycleAfterAWrite) {
+    BoardRomRun run(ConsoleRom("frame_irq_test"));
+    ASSERT_EQ(run.Verdict(), "");
+    int earliest = 1 << 30;
+    for (int n = 0; n < 13; ++n) {
+        const int turns = run.Word(static_cast<uint16_t>(0x6010 + 2 * n));
+        const int delay = n + 2;
+        const int read = delay + 14 + 13 * turns + 6 * (turns / 256);
+        // No run saw the flag before it came, nor more than one turn after.
+        EXPECT_GE(read, 29828 + 3) << "run " << n;
+        EXPECT_LE(read, 29828 + 4 + 12) << "run " << n;
+        earliest = std::min(earliest, read);
+    }
+    EXPECT_GE(earliest, 29828 + 3);
+    EXPECT_LE(earliest, 29828 + 4);
+}
 
 // --- frame and vertical blank lengths per region ------------------------------------------
 
