@@ -37,7 +37,8 @@ TEST_P(ConsoleDetail, PassesItsChecks) {
 
 INSTANTIATE_TEST_SUITE_P(Cartridges, ConsoleDetail,
                          testing::Values(VerdictCase{"unofficial_stores_test", "-"},
-                                         VerdictCase{"frame_irq_test", "-"}),
+                                         VerdictCase{"frame_irq_test", "-"},
+                                         VerdictCase{"joypad_read_test", "0:A+Start"}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // --- when the frame counter's flag comes ----------------------------------------------------
