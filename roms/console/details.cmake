@@ -4,7 +4,8 @@
 set(ZORBEL_CONSOLE_DETAIL_DIR ${CMAKE_CURRENT_SOURCE_DIR}/console)
 set(ZORBEL_CONSOLE_DETAIL_OUT ${ZORBEL_ROM_OUT}/console)
 file(MAKE_DIRECTORY ${ZORBEL_CONSOLE_DETAIL_OUT})
-foreach(name region_timing_test unofficial_stores_test frame_irq_test joypad_read_test)
+foreach(name region_timing_test unofficial_stores_test frame_irq_test joypad_read_test
+    ppu_rendering_reads_test)
   set(source ${ZORBEL_CONSOLE_DETAIL_DIR}/${name}.s)
   set(obj ${ZORBEL_CONSOLE_DETAIL_OUT}/${name}.o)
   set(out ${ZORBEL_CONSOLE_DETAIL_OUT}/${name}.nes)

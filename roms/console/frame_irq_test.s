@@ -33,20 +33,6 @@ STATUS_BYTES  = $10
     jsr WaitUnits
 .endmacro
 
-; Exactly `cycles` (2 or more) cycles of NOPs and one BIT on the zero page.
-.macro DELAY cycles
-    .if (cycles) & 1
-        bit $00
-        .repeat ((cycles) - 3) / 2
-            nop
-        .endrepeat
-    .else
-        .repeat (cycles) / 2
-            nop
-        .endrepeat
-    .endif
-.endmacro
-
 .macro STATUS_AND bits
     lda $4015
     and #bits

@@ -124,7 +124,7 @@ frame:
     sta PPUSCROLL
     sta count
     SET_HOOK nmiHook, VblankNmi
-    lda #CTRL_NMI
+    lda #CTRL_NMI | CTRL_BG_1000
     sta PPUCTRL
     lda #$1E                    ; background and sprites, the left column too
     sta PPUMASK

@@ -38,7 +38,8 @@ TEST_P(ConsoleDetail, PassesItsChecks) {
 INSTANTIATE_TEST_SUITE_P(Cartridges, ConsoleDetail,
                          testing::Values(VerdictCase{"unofficial_stores_test", "-"},
                                          VerdictCase{"frame_irq_test", "-"},
-                                         VerdictCase{"joypad_read_test", "0:A+Start"}),
+                                         VerdictCase{"joypad_read_test", "0:A+Start"},
+                                         VerdictCase{"ppu_rendering_reads_test", "-"}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // --- when the frame counter's flag comes ----------------------------------------------------

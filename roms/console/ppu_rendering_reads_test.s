@@ -1,0 +1,141 @@
+; The picture unit's registers read while it renders, and the $2002 read's effect on the write
+; latch. Name table 0 holds the low byte of each address, as does $0800-$08FF of the character
+; ROM (console_check.inc); sprite 0 at line $41, x 200, over the opaque background (drawn from
+; the pattern table at $1000) marks the place in the frame. Checks:
+;   1  a $2002 read between the two $2006 writes resets the latch: the next two set the address
+;   2  likewise after one $2005 write
+;   3  in vertical blank, $2004 reads OAM at OAMADDR (0: sprite 0's Y), so $FF is not OAM's own
+;   4  after a frame rendered with the scroll at 0, v is $0802 (240 line steps wrap into the
+;      next name table down with fine Y back at 0, two tiles fetched for the line after): the
+;      second $2007 read of vertical blank shows $02
+;   5  $2004 read early on a visible line, while secondary OAM is being cleared: $FF
+;   6  eight $2007 reads on a visible line each step v's fine Y (and coarse X, which the line's
+;      end puts back): a row down, $0822, shows $22 in vertical blank
+.include "console_check.inc"
+
+nmiCount = $40
+OAM_PAGE = $02
+OAMDATA  = $2004
+
+; The 41 cycles from the sprite-0 flag's read to a read 350-371 dots later: with the hit at
+; dot 203-224, early in the next line (dots 9-30).
+HIT_TO_NEXT_LINE = 41
+
+.segment "CODE"
+
+.proc RunChecks
+    ; --- name table 0: each byte the low byte of its address -------------------------------
+    lda #$20
+    sta PPUADDR
+    lda #0
+    sta PPUADDR
+    ldy #4
+    ldx #0
+fill:
+    stx PPUDATA
+    inx
+    bne fill
+    dey
+    bne fill
+
+    ; --- the write latch -------------------------------------------------------------------
+    lda #$21
+    sta PPUADDR                 ; first write
+    bit PPUSTATUS
+    lda #$28
+    sta PPUADDR
+    lda #$05
+    sta PPUADDR
+    lda PPUDATA
+    lda PPUDATA
+    EXPECT $05                  ; 1
+    lda #$13
+    sta PPUSCROLL
+    bit PPUSTATUS
+    lda #$28
+    sta PPUADDR
+    lda #$07
+    sta PPUADDR
+    lda PPUDATA
+    lda PPUDATA
+    EXPECT $07                  ; 2
+
+    ; --- sprite 0 and the picture on -------------------------------------------------------
+    ldx #0
+    lda #$FF
+:   sta OAM_PAGE * $100,x
+    inx
+    bne :-
+    lda #$40
+    sta OAM_PAGE * $100         ; Y
+    lda #0
+    sta OAM_PAGE * $100 + 1     ; tile
+    sta OAM_PAGE * $100 + 2
+    lda #200
+    sta OAM_PAGE * $100 + 3     ; X
+    lda #0
+    sta OAMADDR
+    lda #OAM_PAGE
+    sta OAMDMA
+    SET_HOOK nmiHook, CountNmi
+    lda #CTRL_NMI | CTRL_BG_1000
+    sta PPUCTRL
+    lda #0
+    sta PPUSCROLL
+    sta PPUSCROLL
+    jsr WaitNmi
+    lda #$1E                    ; background and sprites, the left column too
+    sta PPUMASK
+
+    ; --- a plain frame ---------------------------------------------------------------------
+    jsr WaitNmi
+    lda OAMDATA
+    EXPECT $40                  ; 3
+    lda PPUDATA
+    lda PPUDATA
+    EXPECT $02                  ; 4
+
+    ; --- $2004 early on a line -------------------------------------------------------------
+    jsr WaitHit
+    DELAY ::HIT_TO_NEXT_LINE
+    lda OAMDATA
+    EXPECT $FF                  ; 5
+
+    ; --- $2007 on a line -------------------------------------------------------------------
+    jsr WaitNmi
+    jsr WaitHit
+    .repeat 8
+        lda PPUDATA
+    .endrepeat
+    jsr WaitNmi
+    lda PPUDATA
+    lda PPUDATA
+    EXPECT $22                  ; 6
+
+    lda #0
+    sta PPUMASK
+    sta PPUCTRL
+    rts
+.endproc
+
+; Waits for this frame's sprite-0 flag: first for the pre-render line to clear last frame's.
+; Returns 8 cycles after the read that saw it (BVC and RTS).
+.proc WaitHit
+:   bit PPUSTATUS
+    bvs :-
+:   bit PPUSTATUS
+    bvc :-
+    rts
+.endproc
+
+.proc WaitNmi
+    lda nmiCount
+:   cmp nmiCount
+    beq :-
+    rts
+.endproc
+
+.proc CountNmi
+    inc nmiCount
+    rti
+.endproc
