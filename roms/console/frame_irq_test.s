@@ -55,7 +55,7 @@ Sample:
     lda #0
     sta $4017                   ; the write is this instruction's last cycle
     DELAY run + 2
-    jsr PollFrameFlag           ; its first read: 14 cycles after the delay's start
+    jsr PollFrameFlag           ; its first read: the delay plus 14 cycles after the write
     txa
     sta RESULTS + 2 * run
     tya

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "machine/region.h"
@@ -37,18 +38,18 @@ TEST_P(ConsoleDetail, PassesItsChecks) {
 
 INSTANTIATE_TEST_SUITE_P(Cartridges, ConsoleDetail,
                          testing::Values(VerdictCase{"unofficial_stores_test", "-"},
-                                         VerdictCase{"frame_irq_test", "-"},
                                          VerdictCase{"joypad_read_test", "0:A+Start"},
                                          VerdictCase{"ppu_rendering_reads_test", "-"}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // --- when the frame counter's flag comes ----------------------------------------------------
 
-// The wiki's figures: a $4017 write restarts the sequence 3 or 4 cycles after its write cycle
-// (by the sound unit's phase), and the 4-step sequence sets its flag 29828 cycles later. Each
-// of the cartridge's thirteen runs starts its 13-cycle poll a cycle later than the one before,
-// so the earliest read that saw the flag is the flag's first cycle.
-TEST(FrameCounter, FlagComesAtTheWikisCycleAfterAWrite) {
+// The hardware's figures (NESdev wiki, "APU Frame Counter"): a $4017 write restarts the
+// sequence 3 or 4 cycles after its write cycle (by the sound unit's phase), and the 4-step
+// sequence sets its flag 29828 cycles later. Each of the cartridge's thirteen runs starts its
+// 13-cycle poll a cycle later than the one before, so the earliest read that saw the flag is the
+// flag's first cycle. (The cartridge's own checks of both interrupt flags pass first.)
+TEST(FrameCounter, FlagComes29828CyclesAfterTheRestart) {
     BoardRomRun run(ConsoleRom("frame_irq_test"));
     ASSERT_EQ(run.Verdict(), "");
     int earliest = 1 << 30;
@@ -102,6 +103,7 @@ TEST_P(RegionTiming, FramesAndVerticalBlanksLastTheirRegionsLength) {
     EXPECT_LE(std::abs(total - kFrames * frame), 1.0) << total;
 
     // The polling loop: 23 cycles to the first read of the flag, 11 a turn, 4 more every 256.
+    // (The first vertical blank after the picture came on is left out.)
     for (int n = 1; n < kVblanks; ++n) {
         const int turns = run.Word(static_cast<uint16_t>(0x6020 + 2 * n));
         const double cycles = 23 + 11.0 * turns + 4.0 * (turns / 256);
