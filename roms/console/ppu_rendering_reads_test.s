@@ -1,25 +1,33 @@
 ; The picture unit's registers read while it renders, and the $2002 read's effect on the write
-; latch. Name table 0 holds the low byte of each address, as does $0800-$08FF of the character
-; ROM (console_check.inc); sprite 0 at line $41, x 200, over the opaque background (drawn from
-; the pattern table at $1000) marks the place in the frame. Checks:
+; latch. Name table 0 holds the low byte of each address, $0800-$08FF of the character ROM that
+; with bit 7 flipped (console_check.inc); sprite 0 at x 200 over the opaque background (drawn
+; from the pattern table at $1000) marks the place in the frame. Checks:
 ;   1  a $2002 read between the two $2006 writes resets the latch: the next two set the address
 ;   2  likewise after one $2005 write
 ;   3  in vertical blank, $2004 reads OAM at OAMADDR (0: sprite 0's Y), so $FF is not OAM's own
 ;   4  after a frame rendered with the scroll at 0, v is $0802 (240 line steps wrap into the
 ;      next name table down with fine Y back at 0, two tiles fetched for the line after): the
-;      second $2007 read of vertical blank shows $02
-;   5  $2004 read early on a visible line, while secondary OAM is being cleared: $FF
-;   6  eight $2007 reads on a visible line each step v's fine Y (and coarse X, which the line's
-;      end puts back): a row down, $0822, shows $22 in vertical blank
+;      second $2007 read of vertical blank shows $82
+;   5  $2004 read early on a visible line (sprite 0 at line $41), while secondary OAM is being
+;      cleared: $FF
+;   6  eight $2007 reads on line $41 each step v's fine Y (and coarse X, which the line's end
+;      puts back): a row down, $0822, shows $A2 in vertical blank
+;   7  two $2007 reads on the last visible line (sprite 0 there) after its dot 257 step v's
+;      coarse X and fine Y: with the two tiles fetched for the next line, $2804 shows $04 (a
+;      plain +1 step twice would leave $0804, $84; Y steps alone $2802, $02)
 .include "console_check.inc"
 
 nmiCount = $40
 OAM_PAGE = $02
 OAMDATA  = $2004
 
-; The 41 cycles from the sprite-0 flag's read to a read 350-371 dots later: with the hit at
-; dot 203-224, early in the next line (dots 9-30).
+; The 41 cycles from the sprite-0 flag's read (about dot 210 of line $41) to a read early in
+; the next line, about its dot 28 (anywhere from 32 to 52 cycles passes: dots 1-64).
 HIT_TO_NEXT_LINE = 41
+; The 14 cycles from the flag's read (dots 221-226 on the last line, as measured) to two reads
+; at dots 299-316 of the same line: after the horizontal copy at dot 257, before the line ends
+; (anywhere from 2 to 22 cycles passes).
+HIT_TO_LINE_END = 14
 
 .segment "CODE"
 
@@ -93,7 +101,7 @@ fill:
     EXPECT $40                  ; 3
     lda PPUDATA
     lda PPUDATA
-    EXPECT $02                  ; 4
+    EXPECT $82                  ; 4
 
     ; --- $2004 early on a line -------------------------------------------------------------
     jsr WaitHit
@@ -110,7 +118,23 @@ fill:
     jsr WaitNmi
     lda PPUDATA
     lda PPUDATA
-    EXPECT $22                  ; 6
+    EXPECT $A2                  ; 6
+
+    ; --- $2007 late on the last visible line -----------------------------------------------
+    lda #238
+    sta OAM_PAGE * $100         ; sprite 0 on line 239 only
+    lda #0
+    sta OAMADDR
+    lda #OAM_PAGE
+    sta OAMDMA
+    jsr WaitHit
+    DELAY ::HIT_TO_LINE_END
+    lda PPUDATA
+    lda PPUDATA
+    jsr WaitNmi
+    lda PPUDATA
+    lda PPUDATA
+    EXPECT $04                  ; 7
 
     lda #0
     sta PPUMASK
