@@ -21,7 +21,6 @@
 RUNS       = 13
 irqCount   = $40
 irqStatus  = $41
-runOffset  = $42
 
 STATUS_FRAME  = $40
 STATUS_SAMPLE = $80
