@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cartridge/cartridge.h"
+#include "machine/region.h"
 #include "tests/console/test_rom_runner.h"
 
 // One of our board cartridges by name ("flash/name" for those in the flash folder).
@@ -23,12 +24,16 @@ inline std::filesystem::path BoardImage(const std::string& nameOrPath) {
 
 class BoardRomRun {
 public:
-    explicit BoardRomRun(const std::string& nameOrPath, int64_t frames = 120)
-        : rom_{nameOrPath, BoardImage(nameOrPath).string(), "6000", frames, "-"},
-          host_(rom_, InputScript()),
+    // `region` is the console to run as (Auto: the cartridge's); `input` a joypad script for
+    // port 1 as the headless runner's --input takes it ("-" for none).
+    explicit BoardRomRun(const std::string& nameOrPath, int64_t frames = 120,
+                         RegionChoice region = RegionChoice::Auto, const std::string& input = "-")
+        : rom_{nameOrPath, BoardImage(nameOrPath).string(), "6000", frames, input},
+          host_(rom_, input == "-" ? InputScript() : InputScript::Parse(input)),
           machine_(std::make_unique<Machine>(host_)) {
         host_.Attach(*machine_);
         machine_->ModelKind = MachineModelKind::Console;
+        machine_->RegionSetting = region;
         if (!BootCartridge(*machine_, rom_.path)) {
             verdict_ = "refused";
             return;
