@@ -156,6 +156,7 @@ void PictureUnit::WriteRegister(uint16_t address, uint8_t value) {
             return;
         case 1:
             if (State.ResetSignal) return;
+            SwitchRendering(value);
             WriteMask(value);
             return;
         case 2: return;

@@ -103,14 +103,19 @@ struct PictureTiming {
     uint16_t VblankLine;     // dot 1 of this line raises the vertical-blank flag
     uint16_t PreRenderLine;  // the frame's last line, which clears the flags and prefetches
     bool ShortOddFrame;      // odd frames skip the pre-render line's last dot while rendering
+    // OAM rows get copied over others when the row being accessed changes under the chip
+    // (rendering switched on an OAM2 dot, rendering starting with OAMADDR past row 0). The 2C07
+    // has these fixed.
+    bool OamRowCopies;
     int Lines() const { return PreRenderLine + 1; }
 };
 // NTSC (2C02): 262 lines, 20 of vertical blank, the short odd frame.
-inline constexpr PictureTiming kNtscPictureTiming = {241, 261, true};
-// PAL (2C07): 312 lines, 70 of vertical blank, every frame the same length.
-inline constexpr PictureTiming kPalPictureTiming = {241, 311, false};
-// Dendy: 312 lines, 51 after the picture before the vertical blank's 20.
-inline constexpr PictureTiming kDendyPictureTiming = {291, 311, false};
+inline constexpr PictureTiming kNtscPictureTiming = {241, 261, true, true};
+// PAL (2C07): 312 lines, 70 of vertical blank, every frame the same length, no OAM row copies.
+inline constexpr PictureTiming kPalPictureTiming = {241, 311, false, false};
+// Dendy: 312 lines, 51 after the picture before the vertical blank's 20; it copies OAM rows as the
+// 2C02 does.
+inline constexpr PictureTiming kDendyPictureTiming = {291, 311, false, true};
 
 class PictureUnit {
 public:
@@ -190,6 +195,10 @@ private:
     void WriteMask(uint8_t value);
     void ChooseSlot(uint8_t key);
     void RestampUnsentPixels();
+    // OAM row copies (picture_unit_oam.cpp).
+    void SwitchRendering(uint8_t mask);
+    int SecondaryRowAt(int dot) const;
+    void CopyOamRow(int from, int to);
     void RefreshLatch(uint8_t bits, uint8_t value);
     uint8_t DecayedLatch();
     uint8_t ReadPalette(uint16_t address) const;

@@ -48,9 +48,12 @@ inline constexpr uint8_t kAttributeBehind = 0x20;
 inline constexpr uint8_t kAttributeFlipX = 0x40;
 inline constexpr uint8_t kAttributeFlipY = 0x80;
 inline constexpr uint8_t kAttributeStored = 0xE3;  // bits 2-4 have no memory cells and read as 0
-// Sprite memory is laid out in rows of 8 bytes (two sprites); see PictureUnit::PreRenderDot.
+// Sprite memory is 32 rows, each 8 bytes of OAM (two sprites) and one byte of secondary OAM; the
+// chip reads and writes a whole row at a time (see picture_unit_oam.cpp).
 inline constexpr uint8_t kOamRowBytes = 8;
 inline constexpr uint8_t kOamRowMask = 0xF8;
+inline constexpr int kOamRowShift = 3;
+inline constexpr int kOamRows = 32;
 
 // Loopy v/t layout: yyy NN YYYYY XXXXX.
 inline constexpr uint16_t kCoarseX = 0x001F;

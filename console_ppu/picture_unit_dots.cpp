@@ -98,9 +98,9 @@ void PictureUnit::StepDot() {
             State.ResetSignal = false;
             State.VblankSuppressed = false;
             // Rendering starts with OAMADDR past the first row: the chip copies the row OAMADDR
-            // points into (8 bytes) over row 0, where evaluation will start.
-            if (rendering && State.OamAddress >= kOamRowBytes) {
-                std::memcpy(Oam, Oam + (State.OamAddress & kOamRowMask), kOamRowBytes);
+            // points into over row 0, where evaluation will start.
+            if (rendering && State.OamAddress >= kOamRowBytes && Timing.OamRowCopies) {
+                CopyOamRow(State.OamAddress >> kOamRowShift, 0);
             }
         }
         if (rendering) PreRenderDot(dot);

@@ -39,7 +39,8 @@ TEST_P(ConsoleDetail, PassesItsChecks) {
 INSTANTIATE_TEST_SUITE_P(Cartridges, ConsoleDetail,
                          testing::Values(VerdictCase{"unofficial_stores_test", "-"},
                                          VerdictCase{"joypad_read_test", "0:A+Start"},
-                                         VerdictCase{"ppu_rendering_reads_test", "-"}),
+                                         VerdictCase{"ppu_rendering_reads_test", "-"},
+                                         VerdictCase{"oam_corruption_test", "-"}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // --- when the frame counter's flag comes ----------------------------------------------------
