@@ -270,13 +270,14 @@ TEST(ConsoleModel, SampleFetchDuringAPortReadReadsThePortOfItsLowBits) {
 }
 
 // Our cartridge that times the sample channel's fetches by the frame sequencer: a load takes 3
-// or 4 cycles, sixteen refills 4 each, a $4015 write that stops the sample stops the refills,
-// and $4015 bit 4 falls when the sample ends or is stopped.
+// cycles, or 4 when its halt meets a write and comes a cycle later, sixteen refills 4 each, a
+// $4015 write that stops the sample stops the refills, and $4015 bit 4 falls when the sample
+// ends or is stopped.
 TEST(ConsoleModel, SampleFetchesTakeTheirCyclesUntilStatusStopsThem) {
     BoardRomRun run("dmc_abort_test");
-    EXPECT_EQ(run.Verdict(), "") << "thresholds " << int(run.Byte(0x6010)) << " "
-                                 << int(run.Byte(0x6011)) << " " << int(run.Byte(0x6012)) << " "
-                                 << int(run.Byte(0x6013));
+    std::string thresholds;
+    for (uint16_t at = 0x6010; at < 0x6016; ++at) thresholds += " " + std::to_string(run.Byte(at));
+    EXPECT_EQ(run.Verdict(), "") << "thresholds" << thresholds;
     // The base threshold inside the slide, so that every measurement could move it.
     EXPECT_GT(run.Byte(0x6010), 0);
 }
