@@ -81,6 +81,12 @@ void SoundUnit::WriteSampleControl(uint8_t value) {
 
 void SoundUnit::SetSampleEnable(bool enabled) {
     if (!enabled) {
+        // The stop lands with the write and ends a due fetch before the console's DMA halts the
+        // processor for it. The console's stop lands a little later, and its DMA unit misbehaves
+        // when a sample is stopped at particular cycles (a fetch that has begun halting the
+        // processor takes cycles without reading; a sample ending around a start or a refill
+        // drops a fetch or makes an extra one from the same address, which plays). The cycles
+        // of those cases are not modelled: the sources at hand give them only in outline.
         State.SampleBytesLeft = 0;
         State.SampleFetchPending = false;
         State.SampleFetchCycle = kNoCycle;

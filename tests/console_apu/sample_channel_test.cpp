@@ -155,6 +155,46 @@ TEST_F(SampleChannelTest, StartRestartsOnlyAFinishedSampleAndZeroStops) {
     EXPECT_FALSE(unit.DmcFetchDue());
 }
 
+// $4015 written while a fetch is due or the buffer is full: bit 4 clear ends the sample and the
+// due fetch at once but leaves the buffered byte to play; bit 4 set while bytes remain changes
+// nothing. (The console lets a stop land a little later, so that a fetch already halting the
+// processor can still take cycles without reading; that is not modelled.)
+TEST_F(SampleChannelTest, StatusWritesAgainstAFetchUnderWay) {
+    enum class When { LoadDue, RefillDue, BufferFull };
+    struct Case {
+        When when;
+        uint8_t write;
+        bool fetchStays;
+    };
+    const Case cases[] = {
+        {When::LoadDue, 0x00, false},     {When::RefillDue, 0x00, false},
+        {When::RefillDue, kStart, true},  {When::BufferFull, 0x00, false},
+        {When::BufferFull, kStart, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.when) << " $" << std::hex << int(c.write));
+        PowerOn();
+        addresses.clear();
+        unit.WriteRegister(kControl, 0x0F);
+        unit.WriteRegister(kLevel, 0x20);
+        unit.WriteRegister(kLength, 0x01);  // 17 bytes from $C000
+        unit.WriteRegister(kStatus, kStart);
+        if (c.when != When::LoadDue) Fetch(0xFF);  // the load: a byte that climbs
+        if (c.when == When::RefillDue) ASSERT_NE(RunToFetch(unit.Cycles() + 8 * 428), kNoCycle);
+        const uint16_t address = unit.DmcFetchAddress();
+        unit.WriteRegister(kStatus, c.write);
+
+        EXPECT_EQ(unit.PeekStatus(), c.fetchStays ? kStart : 0);
+        const uint64_t next = RunToFetch(unit.Cycles() + 3 * 8 * 54);
+        EXPECT_EQ(next != kNoCycle, c.fetchStays);
+        if (next != kNoCycle) EXPECT_EQ(unit.DmcFetchAddress(), address);
+        if (c.when == When::BufferFull && !c.fetchStays) {
+            // The byte loaded before the stop still played: eight steps up.
+            EXPECT_EQ(unit.DmcOutputLevel(), 0x20 + 16);
+        }
+    }
+}
+
 TEST_F(SampleChannelTest, LoopStartsAgainWithoutInterruptUntilLoopIsCleared) {
     unit.WriteRegister(kControl, 0xCF);  // interrupt, loop, fastest rate
     unit.WriteRegister(kAddress, 0x02);
