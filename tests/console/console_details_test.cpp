@@ -67,6 +67,21 @@ TEST(FrameCounter, FlagComes29828CyclesAfterTheRestart) {
     EXPECT_LE(earliest, 29828 + 4);
 }
 
+// --- the sample channel's fetches ---------------------------------------------------------
+
+// Our cartridge that times the sample channel's fetches by the frame sequencer: a load takes 3
+// cycles, or 4 when its halt meets a write and comes a cycle later, sixteen refills 4 each, a
+// $4015 write that stops the sample stops the refills, and $4015 bit 4 falls when the sample
+// ends or is stopped.
+TEST(SampleFetches, TakeTheirCyclesUntilStatusStopsThem) {
+    BoardRomRun run(ConsoleRom("dmc_abort_test"));
+    std::string thresholds;
+    for (uint16_t at = 0x6010; at < 0x6016; ++at) thresholds += " " + std::to_string(run.Byte(at));
+    EXPECT_EQ(run.Verdict(), "") << "thresholds" << thresholds;
+    // The base threshold inside the slide, so that every measurement could move it.
+    EXPECT_GT(run.Byte(0x6010), 0);
+}
+
 // --- frame and vertical blank lengths per region ------------------------------------------
 
 struct RegionCase {

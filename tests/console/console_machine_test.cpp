@@ -18,7 +18,6 @@
 #include "machine/memory_dump.h"
 #include "sound/synth_sound.h"
 #include "test_rom_runner.h"
-#include "tests/cartridge/board_rom_run.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -267,19 +266,6 @@ TEST(ConsoleModel, SampleFetchDuringAPortReadReadsThePortOfItsLowBits) {
     }
     EXPECT_EQ(reads[0], (std::vector<uint8_t>{0x41, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40}));
     EXPECT_NE(reads[1][0], 0x41);
-}
-
-// Our cartridge that times the sample channel's fetches by the frame sequencer: a load takes 3
-// cycles, or 4 when its halt meets a write and comes a cycle later, sixteen refills 4 each, a
-// $4015 write that stops the sample stops the refills, and $4015 bit 4 falls when the sample
-// ends or is stopped.
-TEST(ConsoleModel, SampleFetchesTakeTheirCyclesUntilStatusStopsThem) {
-    BoardRomRun run("dmc_abort_test");
-    std::string thresholds;
-    for (uint16_t at = 0x6010; at < 0x6016; ++at) thresholds += " " + std::to_string(run.Byte(at));
-    EXPECT_EQ(run.Verdict(), "") << "thresholds" << thresholds;
-    // The base threshold inside the slide, so that every measurement could move it.
-    EXPECT_GT(run.Byte(0x6010), 0);
 }
 
 // A few public test cartridges, one per chip and the DMA, for the sanitizers.
