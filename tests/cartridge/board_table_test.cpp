@@ -103,7 +103,9 @@ TEST(BoardTable, EveryRowStartsItsBoardInTheModelItNeeds) {
                 ASSERT_TRUE(started.booted);
                 // The image's own size decides for some numbers; a board that needs the console
                 // model always runs there.
-                if (row.ConsoleOnly) EXPECT_TRUE(started.console);
+                if (row.ConsoleOnly) {
+                    EXPECT_TRUE(started.console);
+                }
                 EXPECT_EQ(started.frames, kFrames);
                 ++images;
             }

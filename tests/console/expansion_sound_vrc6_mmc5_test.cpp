@@ -63,7 +63,9 @@ TEST(ExpansionSound, EachChipsToneHasItsFrequency) {
         EXPECT_NEAR(measured, tone.expected, tone.expected * 0.01);
         // The pulses swing as far as the 2A03's pulse at the same volume.
         const double swing = PeakToPeak(samples, from, to);
-        if (tone.pulse) EXPECT_NEAR(swing, apuSwing, 0.05 * apuSwing);
+        if (tone.pulse) {
+            EXPECT_NEAR(swing, apuSwing, 0.05 * apuSwing);
+        }
         EXPECT_GT(swing, 0.5 * apuSwing);
     }
 }
