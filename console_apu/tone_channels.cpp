@@ -123,7 +123,7 @@ void SoundUnit::ClockTones(uint8_t clocks) {
             const uint8_t shift = sweep & kSweepShiftMask;
             if (pulse.SweepDivider == 0 && (sweep & kSweepEnable) && shift != 0 && !PulseMuted(p)) {
                 // Muting rules say the target fits: it becomes the period.
-                const uint16_t delta = pulse.Period >> shift;
+                const auto delta = static_cast<uint16_t>(pulse.Period >> shift);
                 if (sweep & kSweepNegate) {
                     // Pulse 1 negates in one's complement: one further down.
                     const uint16_t down = static_cast<uint16_t>(delta + (p == 0 ? 1 : 0));

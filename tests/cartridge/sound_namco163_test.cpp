@@ -43,7 +43,9 @@ TEST(Namco163Sound, EachChannelIsSteppedOnceEveryFifteenCyclesPerEnabledChannel)
             EXPECT_EQ(Phase(ram, c), 0x100u * (turns / enabled)) << enabled << " ch " << c;
         }
         // The channels not enabled keep still.
-        if (enabled < 8) EXPECT_EQ(Phase(ram, 0), 0u);
+        if (enabled < 8) {
+            EXPECT_EQ(Phase(ram, 0), 0u);
+        }
     }
 }
 

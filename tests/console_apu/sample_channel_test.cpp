@@ -180,14 +180,18 @@ TEST_F(SampleChannelTest, StatusWritesAgainstAFetchUnderWay) {
         unit.WriteRegister(kLength, 0x01);  // 17 bytes from $C000
         unit.WriteRegister(kStatus, kStart);
         if (c.when != When::LoadDue) Fetch(0xFF);  // the load: a byte that climbs
-        if (c.when == When::RefillDue) ASSERT_NE(RunToFetch(unit.Cycles() + 8 * 428), kNoCycle);
+        if (c.when == When::RefillDue) {
+            ASSERT_NE(RunToFetch(unit.Cycles() + 8 * 428), kNoCycle);
+        }
         const uint16_t address = unit.DmcFetchAddress();
         unit.WriteRegister(kStatus, c.write);
 
         EXPECT_EQ(unit.PeekStatus(), c.fetchStays ? kStart : 0);
         const uint64_t next = RunToFetch(unit.Cycles() + 3 * 8 * 54);
         EXPECT_EQ(next != kNoCycle, c.fetchStays);
-        if (next != kNoCycle) EXPECT_EQ(unit.DmcFetchAddress(), address);
+        if (next != kNoCycle) {
+            EXPECT_EQ(unit.DmcFetchAddress(), address);
+        }
         if (c.when == When::BufferFull && !c.fetchStays) {
             // The byte loaded before the stop still played: eight steps up.
             EXPECT_EQ(unit.DmcOutputLevel(), 0x20 + 16);

@@ -104,7 +104,7 @@ TEST_F(HeadlessPlay, AMoviePlaysBackExactlyInBothModels) {
         "--input 30:Start,34:,60:A+Right,75:Right,90:Reset,120:Left,150:A "
         "--input2 10:B,50:Up+Select ";
     for (const std::string& model : kModels) {
-        for (const std::string& rom : {"demo.nes", "cheat_test.nes"}) {
+        for (const std::string rom : {"demo.nes", "cheat_test.nes"}) {
             SCOPED_TRACE(model + " " + rom);
             const ProcessResult recorded =
                 Run("--model " + model + " --frames 200 " + input +
@@ -167,12 +167,14 @@ TEST_F(HeadlessPlay, AMovieOfEveryDevicePlaysBackExactlyInBothModels) {
             const std::string text = ReadText(At("run.movie"));
             EXPECT_NE(text.find("\nports " + c.ports + "\n"), std::string::npos) << text;
             EXPECT_NE(text.find(c.field), std::string::npos) << text;
-            for (const std::string& ahead : {"", "--run-ahead 2 "}) {
+            for (const std::string ahead : {"", "--run-ahead 2 "}) {
                 const ProcessResult played = Run("--movie run.movie --draw-every-frame " + ahead +
                                                  "--dump b.bin --snapshot b.bmp " + rom);
                 ASSERT_EQ(played.status, 0) << played.err;
                 EXPECT_TRUE(ReadBytes(At("a.bin")) == ReadBytes(At("b.bin"))) << ahead;
-                if (ahead.empty()) EXPECT_EQ(ReadBytes(At("a.bmp")), ReadBytes(At("b.bmp")));
+                if (ahead.empty()) {
+                    EXPECT_EQ(ReadBytes(At("a.bmp")), ReadBytes(At("b.bmp")));
+                }
             }
         }
     }
